@@ -1,6 +1,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "backup/file_io.h"
 
@@ -24,6 +26,38 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::string* e
     return std::nullopt;
   }
   return bytes;
+}
+
+bool CanWriteBeside(const std::string& path, std::string* error) {
+  namespace fs = std::filesystem;
+  const fs::path target(std::u8string(reinterpret_cast<const char8_t*>(path.data()), path.size()));
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  const std::u8string shown = folder.u8string();
+  const std::string name(reinterpret_cast<const char*>(shown.data()), shown.size());
+  std::error_code status;
+  if (!fs::exists(folder, status)) {
+    if (error) *error = "The folder " + name + " does not exist";
+    return false;
+  }
+  if (!fs::is_directory(folder, status)) {
+    if (error) *error = name + " is not a folder";
+    return false;
+  }
+  // Permissions alone do not tell (a read-only mount, an ACL): try it.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const fs::path probe = folder / (".kt9-write-test-" + std::to_string(attempt));
+    const std::u8string probeText = probe.u8string();
+    std::FILE* file = std::fopen(reinterpret_cast<const char*>(probeText.c_str()), "wbx");
+    if (file != nullptr) {
+      std::fclose(file);
+      std::error_code ignored;
+      fs::remove(probe, ignored);
+      return true;
+    }
+    if (errno != EEXIST) break;
+  }
+  if (error) *error = "Cannot write in the folder " + name + ": " + std::strerror(errno);
+  return false;
 }
 
 }  // namespace kt9

@@ -228,8 +228,8 @@ void CFlashPage::ControlsFromMembers() {
 
 void CFlashPage::showEvent(QShowEvent* event) {
   // Shown because its tab was chosen (or the window came up), not because
-  // the desktop uncovered it.
-  if (!event->spontaneous()) {
+  // the desktop uncovered it; never while an update runs on the page.
+  if (!event->spontaneous() && !updating_) {
     m_status.clear();
     m_verified = 0;
     ControlsFromMembers();
@@ -336,6 +336,8 @@ void CFlashPage::OnBrowse() {
 // After every attempt the page is unverified again: the pedal must be
 // verified anew before another update.
 void CFlashPage::OnUpgrade() {
+  updating_ = true;
+  emit UpdateRunning(true);
   verify_->setEnabled(false);
   browseButton_->setEnabled(false);
   {
@@ -352,6 +354,8 @@ void CFlashPage::OnUpgrade() {
   m_verified = 0;
   ControlsFromMembers();
   UpdateControls();
+  updating_ = false;
+  emit UpdateRunning(false);
 }
 
 void CFlashPage::PumpMessages() { QCoreApplication::processEvents(); }

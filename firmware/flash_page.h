@@ -65,6 +65,12 @@ class CFlashPage : public CPropertyPage {
   const std::string& Status() const { return m_status; }
   const std::string& FirmwarePath() const { return m_firmwarePath; }
   int Source() const { return m_source; }
+  bool Updating() const { return updating_; }
+
+ signals:
+  // True when an update starts, false when it has ended: the window holding
+  // the page lets nothing else happen in between.
+  void UpdateRunning(bool running);
 
  public slots:
   void OnVerify();
@@ -95,6 +101,7 @@ class CFlashPage : public CPropertyPage {
   std::string m_status;
   std::string m_firmwarePath;
   int m_source = 0;
+  bool updating_ = false;
 
   CStaticEx* title_;
   QLineEdit* statusEdit_;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "firmware/bootloader.h"
+#include "firmware/firmware_check.h"
 #include "firmware/firmware_image.h"
 #include "firmware/hex_reader.h"
 #include "firmware/program_folder.h"
@@ -86,11 +87,23 @@ FlashBlock FillBlock(const FirmwareImage& image, const Segment& segment, std::si
 }
 
 // The chip does not store the fourth byte of an instruction word, and erased
-// or unprogrammed bytes may come back either way: 0x00 against 0xFF is not a
-// difference.
-bool Tolerated(uint8_t written, uint8_t read) {
+// or unprogrammed bytes may come back either way: in the vector area 0x00
+// against 0xFF is not a difference.
+bool ToleratedInVectorArea(std::size_t, uint8_t written, uint8_t read) {
   return (written == 0x00 && read == 0xFF) || (written == 0xFF && read == 0x00);
 }
+
+// In the main program the three bytes the chip stores of every instruction
+// word must come back exactly; the fourth, which it does not store, reads
+// back as 0x00 or 0xFF whatever was sent.
+constexpr std::size_t kBytesPerWord = 4;
+bool ToleratedInMainProgram(std::size_t offset, uint8_t, uint8_t) {
+  return offset % kBytesPerWord == kBytesPerWord - 1;
+}
+
+// A block that read back all wrong would list some two hundred bytes; the
+// report names the first ones and counts them all.
+constexpr std::size_t kListedDifferences = 16;
 
 class UpdateRun {
  public:
@@ -100,6 +113,7 @@ class UpdateRun {
   // failure ends the work.
   bool ReadSavedHeads();
   bool WriteMainSegment();
+  bool VerifyMainSegment();
   bool WriteVectorSegment();
   bool DeclareVerified();
 
@@ -108,6 +122,10 @@ class UpdateRun {
 
  private:
   bool WriteVectorBlock(const Segment& segment, std::size_t z);
+  // Reads the block at `address` back and compares its first `count` bytes
+  // with `written`; a difference the rule does not tolerate is a failure.
+  bool ReadBackBlock(uint32_t address, const FlashBlock& written, std::size_t count,
+                     bool (*tolerated)(std::size_t offset, uint8_t written, uint8_t read));
 
   Communicator& link_;
   const FirmwareImage& image_;
@@ -144,7 +162,6 @@ bool UpdateRun::WriteMainSegment() {
     failures_.push_back("Error: Failed erasing flash memory");
     return false;
   }
-  // The main program is not read back: only the vector area is.
   for (std::size_t n = 0; n < segment->Blocks(); ++n) {
     ui_.ProgressSetPosition(static_cast<int>(n));
     const FlashBlock block = FillBlock(image_, *segment, n, nullptr);
@@ -153,6 +170,23 @@ bool UpdateRun::WriteMainSegment() {
       failures_.push_back(Format("Error: Failed writing to flash memory at adress [%xh]", segment->BlockAddress(n)));
       return false;
     }
+  }
+  return true;
+}
+
+// The main program is read back whole before the vector area points the
+// pedal at it: a block that did not program is found while the bootloader
+// still runs, and VerifyOK is not sent for it.
+bool UpdateRun::VerifyMainSegment() {
+  const std::optional<Segment> segment = MainSegment(image_);
+  if (!segment) return true;
+  ui_.ProgressSetStatus("Verifying the firmware");
+  for (std::size_t n = 0; n < segment->Blocks(); ++n) {
+    ui_.ProgressSetPosition(static_cast<int>(n));
+    std::size_t fromImage = 0;
+    const FlashBlock written = FillBlock(image_, *segment, n, &fromImage);
+    ui_.PumpMessages();
+    if (!ReadBackBlock(segment->BlockAddress(n), written, fromImage, ToleratedInMainProgram)) return false;
   }
   return true;
 }
@@ -182,21 +216,29 @@ bool UpdateRun::WriteVectorBlock(const Segment& segment, std::size_t z) {
     return false;
   }
   ui_.PumpMessages();
+  return ReadBackBlock(address, written, fromImage, ToleratedInVectorArea);
+}
+
+bool UpdateRun::ReadBackBlock(uint32_t address, const FlashBlock& written, std::size_t count,
+                              bool (*tolerated)(std::size_t, uint8_t, uint8_t)) {
   const std::optional<FlashBlock> read = ReadFlashBlock(link_, address);
   if (!read) {
     failures_.push_back(Format("Error: Failed reading from flash memory at adress [%xh]", address));
     return false;
   }
   std::vector<std::string> differences;
-  for (std::size_t c = 0; c < fromImage; ++c) {
-    if (written[c] == (*read)[c] || Tolerated(written[c], (*read)[c])) continue;
+  std::size_t wrong = 0;
+  for (std::size_t c = 0; c < count; ++c) {
+    if (written[c] == (*read)[c] || tolerated(c, written[c], (*read)[c])) continue;
+    if (++wrong > kListedDifferences) continue;
     differences.push_back(Format("     Adr:[%xh] Wr:[%xh] Rd:[%xh]", static_cast<unsigned>(address + c / 2),
                                  static_cast<unsigned>(written[c]), static_cast<unsigned>((*read)[c])));
   }
-  if (differences.empty()) return true;
+  if (wrong == 0) return true;
   failures_.push_back(Format("Error: Failed verifying flash memory at base adress [%xh]. %d bytes wrong.", address,
-                             static_cast<int>(differences.size())));
+                             static_cast<int>(wrong)));
   failures_.insert(failures_.end(), differences.begin(), differences.end());
+  if (wrong > kListedDifferences) failures_.push_back(Format("     (%d more)", static_cast<int>(wrong - kListedDifferences)));
   return false;
 }
 
@@ -224,7 +266,8 @@ void UpdateRun::ReportFailures() {
 
 // Everything after the checks that need no link: runs with the upgrade
 // button disabled and ends with the closing steps in RunUpdate.
-bool UpdateWithLink(Communicator& link, const std::string& path, OperationUi& ui) {
+bool UpdateWithLink(Communicator& link, const UpdateRequest& request, OperationUi& ui) {
+  const std::string& path = request.firmwarePath;
   if (!link.IsOpen()) {
     ui.ShowMessage("Error: Communicator is closed");
     return false;
@@ -233,8 +276,13 @@ bool UpdateWithLink(Communicator& link, const std::string& path, OperationUi& ui
   BuildTargetDevice(target);
   FirmwareImage image;
   if (!LoadHexFile(image, path, target, ui)) return false;  // the reader has said why
+  if (const std::optional<std::string> refusal = RefuseFirmwareFile(path, image, target)) {
+    ui.ShowMessage(*refusal);
+    return false;
+  }
   UpdateRun run(link, image, ui);
-  if (run.ReadSavedHeads() && run.WriteMainSegment() && run.WriteVectorSegment() && run.DeclareVerified()) {
+  if (run.ReadSavedHeads() && run.WriteMainSegment() && (!request.verifyProgram || run.VerifyMainSegment()) &&
+      run.WriteVectorSegment() && run.DeclareVerified()) {
     run.Succeed();
     return true;
   }
@@ -258,7 +306,7 @@ bool RunUpdate(Communicator& link, UpdateRequest& request, OperationUi& ui) {
     return false;
   }
   if (request.enableUpgrade) request.enableUpgrade(false);
-  const bool completed = UpdateWithLink(link, request.firmwarePath, ui);
+  const bool completed = UpdateWithLink(link, request, ui);
   if (request.enableUpgrade) request.enableUpgrade(true);
   ui.ProgressSetPosition(0);
   request.status.clear();
