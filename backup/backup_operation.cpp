@@ -57,12 +57,18 @@ bool JudgeRecords(const PedalRecords& records, OperationUi& ui) {
   return true;
 }
 
-// Writes the file so that an older one at the path survives any failure,
-// then reads it back as a restore would. A backup only counts once both
-// hold.
+// Checks the text as a restore would read it before anything touches the
+// disk, so a text that would not restore never replaces an older backup;
+// then writes it so that an older one survives any failure, and reads the
+// file back. A backup only counts once all three hold.
 bool SaveBackup(const std::string& path, const PedalRecords& records, OperationUi& ui) {
   std::string text;
   WriteBackupText(records.layout, records.system, records.patches, text);
+  const BackupCheck check = CheckBackupText(text, records.layout, records.system, records.patches);
+  if (!check.Good(records.patches.size())) {
+    ui.ShowMessage(DescribeBackupDamage(path, check, records.patches));
+    return false;
+  }
   std::string error;
   if (!WriteFileAtomically(path, text, &error)) {
     ui.ShowMessage("Failed: The backup could not be saved.\r\n" + error +
@@ -73,11 +79,6 @@ bool SaveBackup(const std::string& path, const PedalRecords& records, OperationU
   if (!saved || *saved != text) {
     ui.ShowMessage("Warning: The backup was saved to " + path + ", but it does not read back as written" +
                    (saved ? std::string(".") : ": " + error + ".") + " Make the backup again, to another place.");
-    return false;
-  }
-  const BackupCheck check = CheckBackupText(*saved, records.layout, records.system, records.patches);
-  if (!check.Good(records.patches.size())) {
-    ui.ShowMessage(DescribeBackupDamage(path, check, records.patches));
     return false;
   }
   return true;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "backup/backup_operation.h"
+#include "backup/file_io.h"
 #include "backup/restore_operation.h"
 #include "cli/commands.h"
 #include "cli/terminal_ui.h"
@@ -18,6 +19,13 @@ namespace {
 int ExitStatus(OperationResult result) { return result == OperationResult::Completed ? kExitOk : kExitFailure; }
 
 int Backup(const CliContext& ctx, const std::string& file) {
+  // Reading the pedal takes a while; a folder that cannot take the file is
+  // said before, not after.
+  std::string error;
+  if (!CanWriteBeside(file, &error)) {
+    std::fprintf(stderr, "%s. Nothing was read from the KT-9.\n", error.c_str());
+    return kExitFailure;
+  }
   TerminalUi ui;
   ui.savePath = file;
   std::string lastBackupPath = file;
