@@ -1,47 +1,15 @@
 #include "backup/backup_operation.h"
 
-#include <vector>
-
 #include "backup/backup_check.h"
 #include "backup/backup_writer.h"
 #include "backup/file_io.h"
 #include "backup/operation_steps.h"
+#include "backup/pedal_records.h"
 #include "link/device_requests.h"
 
 namespace kt9 {
 
 namespace {
-
-struct PedalRecords {
-  RecordLayout layout;
-  Record system;
-  bool systemRead = false;
-  std::vector<Record> patches;  // those read, in slot order
-};
-
-// The system record, then every patch slot, one request each. A patch that
-// cannot be read is left out and the next is tried, so the judgement can say
-// what is missing; the bar moves on the reads that succeed.
-PedalRecords ReadPedalRecords(Communicator& link, OperationUi& ui, RecordLayout layout) {
-  PedalRecords records{layout, MakeSystemRecord(layout), false, {}};
-  if (ReadBlock(link, CMD_READ, REPLY_READ, kSystemAddress, records.system)) {
-    records.systemRead = true;
-    ui.ProgressAdvance();
-  }
-  ui.PumpMessages();
-  ui.ProgressSetStatus("Reading PATCH data");
-  for (int slot = 0; slot < kPatchSlots; ++slot) {
-    Record patch = MakePatchRecord(layout);
-    const bool read = ReadBlock(link, CMD_READ, REPLY_READ, *PatchAddress(slot), patch);
-    SanitizePatchName(patch);
-    if (read) {
-      records.patches.push_back(std::move(patch));
-      ui.ProgressAdvance();
-    }
-    ui.PumpMessages();
-  }
-  return records;
-}
 
 // Nothing but a complete set is saved: a backup without a patch would
 // restore an empty slot over the owner's patch.

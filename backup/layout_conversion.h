@@ -6,6 +6,7 @@
 // as zeros past their end.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "backup/records.h"
@@ -33,5 +34,10 @@ Record PatchToLegacy(const Record& extended);
 
 std::vector<Record> PatchListToExtended(const std::vector<Record>& legacy);
 std::vector<Record> PatchListToLegacy(const std::vector<Record>& extended);
+
+// The kinds of settings a file of layout `from` holds that records of layout
+// `to` cannot: what a conversion leaves out, in words for the user. Empty
+// when the layouts are the same.
+std::vector<std::string> ConversionLosses(RecordLayout from, RecordLayout to);
 
 }  // namespace kt9

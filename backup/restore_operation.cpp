@@ -1,11 +1,17 @@
 #include "backup/restore_operation.h"
 
+#include <chrono>
 #include <optional>
+#include <vector>
 
+#include "backup/backup_check.h"
 #include "backup/backup_reader.h"
+#include "backup/backup_writer.h"
 #include "backup/file_io.h"
 #include "backup/layout_conversion.h"
 #include "backup/operation_steps.h"
+#include "backup/pedal_records.h"
+#include "backup/safety_store.h"
 #include "link/device_requests.h"
 
 namespace kt9 {
@@ -13,6 +19,12 @@ namespace kt9 {
 namespace {
 
 constexpr const char* kNothingWritten = "Nothing was written to the KT-9 Device.";
+
+// The file's records in the pedal's layout, and what the conversion left out.
+struct RestoreContents {
+  BackupContents records;
+  std::vector<std::string> losses;
+};
 
 // Brings records of the file's layout into the pedal's.
 void ConvertTo(RecordLayout pedal, BackupContents& contents) {
@@ -30,7 +42,7 @@ void ConvertTo(RecordLayout pedal, BackupContents& contents) {
 // The file's records in the pedal's layout, or nothing (with a message) when
 // the file must not be written. Everything is settled before the first write,
 // so a bad file never leaves the pedal half overwritten.
-std::optional<BackupContents> LoadForPedal(const std::string& path, RecordLayout pedal, OperationUi& ui) {
+std::optional<RestoreContents> LoadForPedal(const std::string& path, RecordLayout pedal, OperationUi& ui) {
   std::string error;
   const std::optional<std::string> text = ReadWholeFile(path, &error);
   if (!text) {
@@ -43,32 +55,140 @@ std::optional<BackupContents> LoadForPedal(const std::string& path, RecordLayout
                    UnrecognisedBackupReason(*text) + ". " + kNothingWritten);
     return std::nullopt;
   }
-  // More PATCH elements than slots is no file the writer makes, but what a
-  // name holding "<PATCH>" reads as: the patches would land in the wrong
-  // slots, and past the last slot lies memory that is not the patch area.
+  // More PATCH elements than slots is no file the writer makes: the patches
+  // would land in the wrong slots, and past the last slot lies memory that is
+  // not the patch area.
   if (contents->patches.size() > static_cast<std::size_t>(kPatchSlots)) {
     ui.ShowMessage("Failed: " + path + " holds " + std::to_string(contents->patches.size()) +
                    " patches, more than the 99 the KT-9 has room for, so the file was refused. " + kNothingWritten);
     return std::nullopt;
   }
-  ConvertTo(pedal, *contents);
-  return contents;
+  const FileCompleteness completeness = CheckCompleteness(*text, *contents);
+  if (!completeness.Complete()) {
+    ui.ShowMessage("Failed: " + path + " is not a whole KT-9 Backup file: " + DescribeIncompleteFile(completeness) +
+                   ". The file may have been cut short. " + kNothingWritten);
+    return std::nullopt;
+  }
+  std::vector<std::string> losses = ConversionLosses(contents->layout, pedal);
+  RestoreContents restore{std::move(*contents), std::move(losses)};
+  ConvertTo(pedal, restore.records);
+  return restore;
 }
 
-// Every record is tried; a failed one is counted and the next goes on, so
-// the pedal ends up holding as much of the file as it took.
-int WriteRecords(Communicator& link, OperationUi& ui, const BackupContents& contents) {
-  OpenProgress(ui, "Writing SYSTEM data");
-  int errors = WriteSystemRecord(link, contents.system) ? 0 : 1;
-  ui.ProgressAdvance();
+// What the pedal holds now, saved before anything is overwritten. Its path,
+// or nothing (with a message) when it could not be made.
+std::optional<std::string> MakeSafetyBackup(Communicator& link, OperationUi& ui, RecordLayout layout) {
+  ui.ProgressSetStatus("Reading SYSTEM data");
+  const PedalRecords records = ReadPedalRecords(link, ui, layout);
+  if (!AllRead(records)) {
+    ui.ShowMessage("Failed: The safety backup could not be made: the KT-9 did not give " +
+                   std::string(records.systemRead ? "" : "its system settings and ") + "all its patches (" +
+                   std::to_string(records.patches.size()) + " of 99 read). " + kNothingWritten);
+    return std::nullopt;
+  }
+  std::string text;
+  WriteBackupText(layout, records.system, records.patches, text);
+  if (!CheckBackupText(text, layout, records.system, records.patches).Good(records.patches.size())) {
+    ui.ShowMessage(std::string("Failed: The safety backup could not be made: a name on the KT-9 holds a tag such "
+                               "as </PATCH>, which a backup file cannot hold. ") +
+                   kNothingWritten);
+    return std::nullopt;
+  }
+  std::string error;
+  std::optional<std::string> path;
+  if (const std::optional<std::string> folder = SafetyBackupFolder(&error)) {
+    path = StoreSafetyBackup(*folder, text, std::chrono::system_clock::now(), &error);
+  }
+  if (!path) ui.ShowMessage("Failed: The safety backup could not be saved.\r\n" + error + "\r\n" + kNothingWritten);
+  return path;
+}
+
+// Every selected record is tried; a failed one is counted and the next goes
+// on, so the pedal ends up holding as much of the file as it took.
+int WriteRecords(Communicator& link, OperationUi& ui, const BackupContents& contents,
+                 const RestoreSelection& selection) {
+  int errors = 0;
+  ui.ProgressSetStatus("Writing SYSTEM data");
+  if (selection.system) {
+    if (!WriteSystemRecord(link, contents.system)) ++errors;
+    ui.ProgressAdvance();
+  }
   ui.PumpMessages();
   ui.ProgressSetStatus("Writing PATCH data");
-  for (uint16_t slot = 0; slot < contents.patches.size(); ++slot) {
-    if (!WritePatchRecord(link, contents.patches[slot], slot)) ++errors;
+  for (const int slot : selection.patchSlots) {
+    const auto index = static_cast<std::size_t>(slot);
+    if (index >= contents.patches.size() || !WritePatchRecord(link, contents.patches[index], static_cast<uint16_t>(slot))) {
+      ++errors;
+    }
     ui.ProgressAdvance();
     ui.PumpMessages();
   }
   return errors;
+}
+
+bool ReadsBackAs(Communicator& link, uint16_t address, const Record& written) {
+  Record read(written.size(), 0);
+  return ReadBlock(link, CMD_READ, REPLY_READ, address, read) && read == written;
+}
+
+// Every record written, read back and compared byte for byte: the names of
+// those that do not come back as written (or not at all).
+std::vector<std::string> ReadBack(Communicator& link, OperationUi& ui, const BackupContents& contents,
+                                  const RestoreSelection& selection) {
+  std::vector<std::string> differing;
+  ui.ProgressSetStatus("Reading the data back");
+  if (selection.system) {
+    if (!ReadsBackAs(link, kSystemAddress, contents.system)) differing.push_back("the system settings");
+    ui.ProgressAdvance();
+  }
+  for (const int slot : selection.patchSlots) {
+    const auto index = static_cast<std::size_t>(slot);
+    if (index >= contents.patches.size() || !ReadsBackAs(link, *PatchAddress(slot), contents.patches[index])) {
+      differing.push_back("patch " + std::to_string(slot + 1));
+    }
+    ui.ProgressAdvance();
+    ui.PumpMessages();
+  }
+  return differing;
+}
+
+std::string JoinedList(const std::vector<std::string>& items, const char* separator) {
+  std::string text;
+  for (const std::string& item : items) text += (text.empty() ? "" : separator) + item;
+  return text;
+}
+
+std::string WrittenRecords(const RestoreSelection& selection) {
+  const std::string patches = std::to_string(selection.patchSlots.size()) +
+                              (selection.patchSlots.size() == 1 ? " patch" : " patches");
+  return selection.system ? "The system settings and " + patches : patches;
+}
+
+// The closing message: the quoted verdict first, then what was checked,
+// where the safety backup lies and what the conversion left out.
+std::string ClosingMessage(int errors, const std::vector<std::string>& differing, const RestoreSelection& selection,
+                           const std::optional<std::string>& safetyPath, const RestoreContents& contents) {
+  std::string text;
+  if (errors == 0 && differing.empty()) {
+    text = "Completed: All data written ok!\r\n" + WrittenRecords(selection) +
+           " were written and read back the same.";
+  } else {
+    text = errors > 0 ? "Failed: Not all data could be written to the KT-9 Device"
+                      : "Failed: Not all data reads back as it was written";
+    if (!differing.empty()) text += "\r\nRead back different from the file: " + JoinedList(differing, ", ") + ".";
+  }
+  if (safetyPath) text += "\r\nWhat the KT-9 held before is saved in " + *safetyPath;
+  if (!contents.losses.empty()) {
+    text += std::string("\r\nThe ") + LayoutName(contents.records.layout) +
+            " layout of this KT-9 cannot hold these settings of the file, so they were left out: " +
+            JoinedList(contents.losses, "; ") + ".";
+  }
+  return text;
+}
+
+int Steps(const RestoreSelection& selection, bool safetyBackup) {
+  const int written = (selection.system ? 1 : 0) + static_cast<int>(selection.patchSlots.size());
+  return (safetyBackup ? 1 + kPatchSlots : 0) + 2 * written;
 }
 
 }  // namespace
@@ -81,7 +201,8 @@ std::string UnrecognisedBackupReason(std::string_view text) {
          ", where 1000 (legacy layout) or 2000 (extended layout) is expected";
 }
 
-OperationResult RunRestore(OperationUi& ui, const LinkOptions& options, std::string& lastBackupPath) {
+OperationResult RunRestore(OperationUi& ui, const LinkOptions& options, std::string& lastBackupPath,
+                           const RestoreOptions& restore) {
   Communicator link(options);
   if (!link.Open(&ui)) {
     ui.ShowMessage(kNoContactMessage);
@@ -92,14 +213,25 @@ OperationResult RunRestore(OperationUi& ui, const LinkOptions& options, std::str
   const std::optional<std::string> path = ui.AskOpenPath();
   if (!path) return OperationResult::Cancelled;
   lastBackupPath = *path;
-  const std::optional<BackupContents> contents = LoadForPedal(*path, *layout, ui);
+  const std::optional<RestoreContents> contents = LoadForPedal(*path, *layout, ui);
   if (!contents) return OperationResult::Failed;
-  const int errors = WriteRecords(link, ui, *contents);
-  ui.ShowMessage(errors > 0 ? "Failed: Not all data could be written to the KT-9 Device"
-                            : "Completed: All data written ok!");
+  OpenProgress(ui, "Writing SYSTEM data");
+  ui.ProgressSetRange(0, Steps(restore.selection, restore.safetyBackup));
+  std::optional<std::string> safetyPath;
+  if (restore.safetyBackup) {
+    safetyPath = MakeSafetyBackup(link, ui, *layout);
+    if (!safetyPath) {
+      ui.ProgressClose();
+      link.Close();
+      return OperationResult::Failed;
+    }
+  }
+  const int errors = WriteRecords(link, ui, contents->records, restore.selection);
+  const std::vector<std::string> differing = ReadBack(link, ui, contents->records, restore.selection);
+  ui.ShowMessage(ClosingMessage(errors, differing, restore.selection, safetyPath, *contents));
   ui.ProgressClose();
   link.Close();
-  return errors > 0 ? OperationResult::Failed : OperationResult::Completed;
+  return errors > 0 || !differing.empty() ? OperationResult::Failed : OperationResult::Completed;
 }
 
 }  // namespace kt9
