@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "backup/backup_acceptance.h"
 #include "backup/backup_check.h"
 #include "backup/backup_reader.h"
 #include "backup/backup_writer.h"
@@ -49,26 +50,12 @@ std::optional<RestoreContents> LoadForPedal(const std::string& path, RecordLayou
     ui.ShowMessage("Failed: The backup file could not be read.\r\n" + error + "\r\n" + kNothingWritten);
     return std::nullopt;
   }
-  std::optional<BackupContents> contents = ReadBackupText(*text);
-  if (!contents) {
-    ui.ShowMessage("Failed: " + path + " is not a KT-9 Backup file this program can read: " +
-                   UnrecognisedBackupReason(*text) + ". " + kNothingWritten);
+  AcceptedBackup accepted = AcceptBackupText(path, *text);
+  if (!accepted.contents) {
+    ui.ShowMessage("Failed: " + accepted.refusal + " " + kNothingWritten);
     return std::nullopt;
   }
-  // More PATCH elements than slots is no file the writer makes: the patches
-  // would land in the wrong slots, and past the last slot lies memory that is
-  // not the patch area.
-  if (contents->patches.size() > static_cast<std::size_t>(kPatchSlots)) {
-    ui.ShowMessage("Failed: " + path + " holds " + std::to_string(contents->patches.size()) +
-                   " patches, more than the 99 the KT-9 has room for, so the file was refused. " + kNothingWritten);
-    return std::nullopt;
-  }
-  const FileCompleteness completeness = CheckCompleteness(*text, *contents);
-  if (!completeness.Complete()) {
-    ui.ShowMessage("Failed: " + path + " is not a whole KT-9 Backup file: " + DescribeIncompleteFile(completeness) +
-                   ". The file may have been cut short. " + kNothingWritten);
-    return std::nullopt;
-  }
+  std::optional<BackupContents>& contents = accepted.contents;
   std::vector<std::string> losses = ConversionLosses(contents->layout, pedal);
   RestoreContents restore{std::move(*contents), std::move(losses)};
   ConvertTo(pedal, restore.records);
