@@ -75,9 +75,13 @@ std::optional<std::string> MakeSafetyBackup(Communicator& link, OperationUi& ui,
   }
   std::string text;
   WriteBackupText(layout, records.system, records.patches, text);
-  if (!CheckBackupText(text, layout, records.system, records.patches).Good(records.patches.size())) {
-    ui.ShowMessage(std::string("Failed: The safety backup could not be made: a name on the KT-9 holds a tag such "
-                               "as </PATCH>, which a backup file cannot hold. ") +
+  const BackupCheck check = CheckBackupText(text, layout, records.system, records.patches);
+  if (!check.Good(records.patches.size())) {
+    ui.ShowMessage(std::string("Failed: The safety backup could not be made: ") +
+                   (check.readable ? "a name on the KT-9 holds a tag such as </PATCH>, which a backup file cannot "
+                                     "hold. "
+                                   : "the KT-9's system settings do not mark the record layout its firmware version "
+                                     "selected (did it answer the version read?). ") +
                    kNothingWritten);
     return std::nullopt;
   }

@@ -285,6 +285,11 @@ TEST_F(RestoreTest, TheSafetyBackupComesFirstOrNothingIsWritten) {
        "Failed: The safety backup could not be saved.\r\nCannot make the folder "},
       {"a patch cannot be read", 0, false, {"--fault", "no-answer:read@0x1400"}, true, OperationResult::Failed, 0,
        "Failed: The safety backup could not be made: the KT-9 did not give all its patches (98 of 99 read). "},
+      // Taken for legacy, the extended pedal's records do not make a backup
+      // that restores: nothing is written in the wrong layout either.
+      {"the version read goes astray", 0, false, {"--fault", "no-answer:read@0xFF00"}, true, OperationResult::Failed, 0,
+       "Failed: The safety backup could not be made: the KT-9's system settings do not mark the record layout its "
+       "firmware version selected (did it answer the version read?). "},
       {"switched off", 3, false, {}, false, OperationResult::Completed, 3},
   };
   for (const Case& c : cases) {
