@@ -162,7 +162,7 @@ std::string ClosingMessage(int errors, const std::vector<std::string>& differing
   std::string text;
   if (errors == 0 && differing.empty()) {
     text = "Completed: All data written ok!\r\n" + WrittenRecords(selection) +
-           " were written and read back the same.";
+           " were written and verified.";
   } else {
     text = errors > 0 ? "Failed: Not all data could be written to the KT-9 Device"
                       : "Failed: Not all data reads back as it was written";

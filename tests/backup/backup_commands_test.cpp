@@ -58,8 +58,8 @@ TEST(BackupCommands, BackupThenRestoreThroughTheTool) {
   const std::vector<std::string> safety = ListSafetyBackups(dir.File("data") + "/kt9-assistant/safety");
   ASSERT_EQ(safety.size(), 1u);
   EXPECT_TRUE(ReadWholeFile(safety[0]) == expected);
-  EXPECT_EQ(restore.err, "Completed: All data written ok!\nThe system settings and 3 patches were written and read "
-                         "back the same.\nWhat the KT-9 held before is saved in " + safety[0] + "\n");
+  EXPECT_EQ(restore.err, "Completed: All data written ok!\nThe system settings and 3 patches were written and "
+                         "verified.\nWhat the KT-9 held before is saved in " + safety[0] + "\n");
 
   const ToolRun wrong = RunKt9(dir, "--port " + sim.Port() + " restore " + dir.File("b.kt9") + " --patches 0-3");
   EXPECT_EQ(wrong.status, 2);

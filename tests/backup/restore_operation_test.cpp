@@ -130,7 +130,7 @@ TEST_F(RestoreTest, ThePedalHoldsWhatTheReaderAndTheConversionGive) {
     EXPECT_TRUE(ReadWholeFile(safety[0]) == SafetyText(before, c.pedal));
     EXPECT_EQ(ui_.messages, std::vector<std::string>{
                                 "Completed: All data written ok!\r\nThe system settings and 99 patches were written "
-                                "and read back the same.\r\nWhat the KT-9 held before is saved in " +
+                                "and verified.\r\nWhat the KT-9 held before is saved in " +
                                 safety[0] + c.losses});
     EXPECT_EQ(ui_.statuses, (std::vector<std::string>{"Writing SYSTEM data", "Reading SYSTEM data", "Reading PATCH data",
                                                       "Writing SYSTEM data", "Writing PATCH data",
@@ -339,7 +339,7 @@ TEST_F(RestoreTest, SelectedRecordsAreWrittenAndEveryOneIsReadBack) {
     const char* message;
   } const cases[] = {
       {"patches 1-10 and 17", some, {},
-       "Completed: All data written ok!\r\n11 patches were written and read back the same."},
+       "Completed: All data written ok!\r\n11 patches were written and verified."},
       {"a patch stored wrong", RestoreSelection::Everything(), {"--fault", "bad-store:write@0x1400"},
        "Failed: Not all data reads back as it was written\r\nRead back different from the file: patch 2."},
       {"the system and a patch stored wrong", RestoreSelection::Everything(),
