@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "backup/file_io.h"
@@ -43,20 +44,20 @@ bool CanWriteBeside(const std::string& path, std::string* error) {
     if (error) *error = name + " is not a folder";
     return false;
   }
-  // Permissions alone do not tell (a read-only mount, an ACL): try it.
+  // Permissions alone do not tell (a read-only mount, an ACL): try it. The
+  // path type carries the name to the platform as it is, wide on Windows.
+  errno = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
     const fs::path probe = folder / (".kt9-write-test-" + std::to_string(attempt));
-    const std::u8string probeText = probe.u8string();
-    std::FILE* file = std::fopen(reinterpret_cast<const char*>(probeText.c_str()), "wbx");
-    if (file != nullptr) {
-      std::fclose(file);
+    if (fs::exists(probe, status)) continue;
+    if (std::ofstream(probe, std::ios::binary)) {
       std::error_code ignored;
       fs::remove(probe, ignored);
       return true;
     }
-    if (errno != EEXIST) break;
+    break;
   }
-  if (error) *error = "Cannot write in the folder " + name + ": " + std::strerror(errno);
+  if (error) *error = "Cannot write in the folder " + name + (errno != 0 ? ": " + std::string(std::strerror(errno)) : "");
   return false;
 }
 
