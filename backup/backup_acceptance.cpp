@@ -8,7 +8,8 @@ AcceptedBackup AcceptBackupText(const std::string& path, std::string_view text) 
   AcceptedBackup accepted;
   std::optional<BackupContents> contents = ReadBackupText(text);
   if (!contents) {
-    accepted.refusal = path + " is not a KT-9 Backup file this program can read: " + UnrecognisedBackupReason(text) + ".";
+    accepted.refusal =
+        path + " is not a KT-9 Backup file this program can read: " + UnrecognisedBackupReason(text) + ".";
     return accepted;
   }
   // More PATCH elements than slots is no file the writer makes: the patches

@@ -52,9 +52,10 @@ std::string DescribeBackupDamage(const std::string& path, const BackupCheck& che
   constexpr const char* kNothingWritten = "Nothing was written; a file that was there before is unchanged.";
   std::string text = "Failed: The backup was not saved to " + path + ": ";
   if (!check.readable) {
-    return text + "a restore would not accept it, as its system settings do not mark the record layout they "
-                  "were read in (did the KT-9 answer the version read?). " + kNothingWritten +
-           " Make the backup again.";
+    return text +
+           "a restore would not accept it, as its system settings do not mark the record layout they "
+           "were read in (did the KT-9 answer the version read?). " +
+           kNothingWritten + " Make the backup again.";
   }
   text += "a restore of it would not give back the same data for:\r\n";
   if (check.systemDiffers) text += "\tthe system settings\r\n";
@@ -66,8 +67,7 @@ std::string DescribeBackupDamage(const std::string& path, const BackupCheck& che
     text += "\tthe patch list: it would restore " + std::to_string(check.patchesReadBack) + " patches instead of " +
             std::to_string(patches.size()) + "\r\n";
   }
-  return text +
-         "A backup file holds names as they are, and a name that holds a tag such as </PATCH> is misread. " +
+  return text + "A backup file holds names as they are, and a name that holds a tag such as </PATCH> is misread. " +
          kNothingWritten + " Rename these on the KT-9 and make the backup again.";
 }
 

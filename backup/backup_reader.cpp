@@ -147,8 +147,8 @@ void ReadFields(const RecordType& type, RecordLayout layout, std::string_view sc
         const auto items = SubRecord(record, field.offset, FieldSize(field, layout));
         WalkVector(scope, name.View(), field.item, field.count, MissingEntries::ReadEmpty,
                    [&](std::size_t i, std::string_view content) {
-          ReadFields(*field.type, layout, content, SubRecord(items, i * stride, stride), {});
-        });
+                     ReadFields(*field.type, layout, content, SubRecord(items, i * stride, stride), {});
+                   });
         break;
       }
       case FieldKind::Inline:
@@ -293,8 +293,8 @@ std::string DescribeIncompleteFile(const FileCompleteness& completeness) {
   if (!completeness.rootClosed) text += "ends before its closing </KT-9> tag";
   if (!completeness.rootClosed && fewPatches) text += " and ";
   if (fewPatches) {
-    text += "holds only " + std::to_string(completeness.patches) + " of the " + std::to_string(kPatchSlots) +
-            " patches";
+    text +=
+        "holds only " + std::to_string(completeness.patches) + " of the " + std::to_string(kPatchSlots) + " patches";
   }
   return text;
 }

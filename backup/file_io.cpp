@@ -1,11 +1,11 @@
+#include "backup/file_io.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
-
-#include "backup/file_io.h"
 
 namespace kt9 {
 
@@ -57,7 +57,8 @@ bool CanWriteBeside(const std::string& path, std::string* error) {
     }
     break;
   }
-  if (error) *error = "Cannot write in the folder " + name + (errno != 0 ? ": " + std::string(std::strerror(errno)) : "");
+  if (error)
+    *error = "Cannot write in the folder " + name + (errno != 0 ? ": " + std::string(std::strerror(errno)) : "");
   return false;
 }
 

@@ -108,7 +108,8 @@ int WriteRecords(Communicator& link, OperationUi& ui, const BackupContents& cont
   ui.ProgressSetStatus("Writing PATCH data");
   for (const int slot : selection.patchSlots) {
     const auto index = static_cast<std::size_t>(slot);
-    if (index >= contents.patches.size() || !WritePatchRecord(link, contents.patches[index], static_cast<uint16_t>(slot))) {
+    if (index >= contents.patches.size() ||
+        !WritePatchRecord(link, contents.patches[index], static_cast<uint16_t>(slot))) {
       ++errors;
     }
     ui.ProgressAdvance();
@@ -150,8 +151,8 @@ std::string JoinedList(const std::vector<std::string>& items, const char* separa
 }
 
 std::string WrittenRecords(const RestoreSelection& selection) {
-  const std::string patches = std::to_string(selection.patchSlots.size()) +
-                              (selection.patchSlots.size() == 1 ? " patch" : " patches");
+  const std::string patches =
+      std::to_string(selection.patchSlots.size()) + (selection.patchSlots.size() == 1 ? " patch" : " patches");
   return selection.system ? "The system settings and " + patches : patches;
 }
 
@@ -161,8 +162,7 @@ std::string ClosingMessage(int errors, const std::vector<std::string>& differing
                            const std::optional<std::string>& safetyPath, const RestoreContents& contents) {
   std::string text;
   if (errors == 0 && differing.empty()) {
-    text = "Completed: All data written ok!\r\n" + WrittenRecords(selection) +
-           " were written and verified.";
+    text = "Completed: All data written ok!\r\n" + WrittenRecords(selection) + " were written and verified.";
   } else {
     text = errors > 0 ? "Failed: Not all data could be written to the KT-9 Device"
                       : "Failed: Not all data reads back as it was written";

@@ -79,10 +79,10 @@ bool TimeRestore(const std::string& folder, bool paced) {
   const double safety = Seconds(ui.At("Writing SYSTEM data", 1) - ui.At("Reading SYSTEM data"));
   const double writes = Seconds(ui.At("Reading the data back") - ui.At("Writing SYSTEM data", 1));
   const double readBack = Seconds(end - ui.At("Reading the data back"));
-  std::printf("restore, %s: %.1f s in all; safety backup %.1f s, writes %.1f s, read-back %.1f s (+%.0f%% on the "
-              "writes)\n",
-              paced ? "paced at 115200" : "unpaced", Seconds(end - start), safety, writes, readBack,
-              100.0 * readBack / writes);
+  std::printf(
+      "restore, %s: %.1f s in all; safety backup %.1f s, writes %.1f s, read-back %.1f s (+%.0f%% on the "
+      "writes)\n",
+      paced ? "paced at 115200" : "unpaced", Seconds(end - start), safety, writes, readBack, 100.0 * readBack / writes);
   return true;
 }
 

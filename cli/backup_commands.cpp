@@ -1,7 +1,6 @@
 // kt9 backup and kt9 restore: the page's operations with the file from the
 // command line in place of the file prompts.
 #include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -83,9 +82,10 @@ void AddBackupCommands(CLI::App& app, CliContext& ctx) {
   auto restoreArguments = std::make_shared<RestoreArguments>();
   auto* restore = app.add_subcommand("restore", "Write a KT-9 Backup file into the pedal, overwriting what is there");
   restore->add_option("FILE", restoreArguments->file, "The backup file to read")->required();
-  restore->add_option("--patches", restoreArguments->patches,
-                      "Write only these patches, numbered as the pedal shows them (e.g. 1-10,17); the system "
-                      "settings only with --system")
+  restore
+      ->add_option("--patches", restoreArguments->patches,
+                   "Write only these patches, numbered as the pedal shows them (e.g. 1-10,17); the system "
+                   "settings only with --system")
       ->type_name("LIST");
   restore->add_flag("--system", restoreArguments->system,
                     "Write the system settings (with --patches, or alone to write nothing else)");

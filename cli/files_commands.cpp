@@ -1,6 +1,5 @@
 // kt9 show and kt9 convert: backup files without a pedal.
 #include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -141,7 +140,8 @@ void Convert(const std::string& target, const std::string& in, const std::string
   const BackupCheck check = CheckBackupText(text, to, contents->system, contents->patches);
   if (!check.Good(contents->patches.size())) {
     std::string message = DescribeBackupDamage(out, check, contents->patches);
-    for (std::size_t at = message.find('\r'); at != std::string::npos; at = message.find('\r', at)) message.erase(at, 1);
+    for (std::size_t at = message.find('\r'); at != std::string::npos; at = message.find('\r', at))
+      message.erase(at, 1);
     std::fprintf(stderr, "%s\n", message.c_str());
     ctx.exitCode = kExitFailure;
     return;

@@ -238,7 +238,8 @@ bool UpdateRun::ReadBackBlock(uint32_t address, const FlashBlock& written, std::
   failures_.push_back(Format("Error: Failed verifying flash memory at base adress [%xh]. %d bytes wrong.", address,
                              static_cast<int>(wrong)));
   failures_.insert(failures_.end(), differences.begin(), differences.end());
-  if (wrong > kListedDifferences) failures_.push_back(Format("     (%d more)", static_cast<int>(wrong - kListedDifferences)));
+  if (wrong > kListedDifferences)
+    failures_.push_back(Format("     (%d more)", static_cast<int>(wrong - kListedDifferences)));
   return false;
 }
 

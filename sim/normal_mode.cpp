@@ -13,7 +13,7 @@ constexpr std::size_t kHeaderSize = 6;        // start, command, address, length
 constexpr uint8_t kUnexpectedCommand = 120;   // a frame no request of the PC asks for
 constexpr uint8_t kWrongEnd = 0x04;           // the frames end with 0x03
 constexpr uint8_t kTrailingNoise[] = {0xFF, 0xFF, 0xFF};
-constexpr uint8_t kBadStoreBits = 0x01;       // flipped in the middle byte of a badly stored write
+constexpr uint8_t kBadStoreBits = 0x01;  // flipped in the middle byte of a badly stored write
 
 const char* KindOf(uint8_t command) {
   switch (command) {
