@@ -195,4 +195,16 @@ std::vector<Record> PatchListToLegacy(const std::vector<Record>& extended) {
   return out;
 }
 
+void ConvertContents(BackupContents& contents, RecordLayout to) {
+  if (contents.layout == to) return;
+  if (to == RecordLayout::Extended) {
+    contents.system = SystemToExtended(contents.system);
+    contents.patches = PatchListToExtended(contents.patches);
+  } else {
+    contents.system = SystemToLegacy(contents.system);
+    contents.patches = PatchListToLegacy(contents.patches);
+  }
+  contents.layout = to;
+}
+
 }  // namespace kt9

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "backup/backup_reader.h"
 #include "backup/records.h"
 
 namespace kt9 {
@@ -33,5 +34,9 @@ Record PatchToLegacy(const Record& extended);
 
 std::vector<Record> PatchListToExtended(const std::vector<Record>& legacy);
 std::vector<Record> PatchListToLegacy(const std::vector<Record>& extended);
+
+// Brings a whole backup's records into layout `to` (nothing to do when they
+// are in it already).
+void ConvertContents(BackupContents& contents, RecordLayout to);
 
 }  // namespace kt9

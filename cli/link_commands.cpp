@@ -40,8 +40,8 @@ void ShowPorts(const CliContext& ctx) {
 int ShowInfo(const CliContext& ctx) {
   TerminalUi ui;
   Communicator link(ctx.Link());
-  if (!link.Open(&ui)) {
-    if (!link.OpenHint().empty()) std::fprintf(stderr, "%s\n", link.OpenHint().c_str());
+  if (!link.Open()) {
+    ui.ShowDeviceNotFound(link.OpenHint());
     return kExitFailure;
   }
   const std::optional<uint16_t> version = ReadVersionWord(link);

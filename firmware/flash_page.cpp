@@ -99,6 +99,18 @@ class PageBarTarget : public ProgressTarget {
   CFlashPage& page_;
 };
 
+// The page's face for the update: its boxes, its bar, and the upgrade button
+// off while the update runs.
+class UpdatePageUi : public QtOperationUi {
+ public:
+  UpdatePageUi(QWidget* parent, Prompts& prompts, ProgressTarget& progress, QPushButton& upgrade)
+      : QtOperationUi(parent, prompts, progress), upgrade_(upgrade) {}
+  void SetUpdateRunning(bool running) override { upgrade_.setEnabled(!running); }
+
+ private:
+  QPushButton& upgrade_;
+};
+
 std::optional<std::string> BrowseForHexFile(QWidget* parent) {
   QFileDialog dialog(parent);
   dialog.setNameFilter(QStringLiteral("(*.hex)"));
@@ -260,8 +272,8 @@ void CFlashPage::OnVerify() {
   MembersFromControls();
   PageBarTarget bar(*m_progress, *this);
   QtOperationUi ui(this, *prompts_, bar);
-  communicator_.Open(&ui);
-  if (!communicator_.IsOpen()) {
+  if (!communicator_.Open()) {
+    ui.ShowDeviceNotFound(communicator_.OpenHint());
     ui.ShowMessage(kCommunicationClosed);
     return;
   }
@@ -341,9 +353,9 @@ void CFlashPage::OnUpgrade() {
   {
     WaitCursor wait;
     MembersFromControls();
-    UpdateRequest request{m_status, m_firmwarePath, [this](bool enabled) { upgrade_->setEnabled(enabled); }};
+    UpdateRequest request{m_status, m_firmwarePath};
     PageBarTarget bar(*m_progress, *this);
-    QtOperationUi ui(this, *prompts_, bar);
+    UpdatePageUi ui(this, *prompts_, bar, *upgrade_);
     RunUpdate(communicator_, request, ui);
   }
   verify_->setEnabled(true);

@@ -91,7 +91,7 @@ TEST_F(BackupPageTest, BackupButtonRunsTheOperationWithProgressAndPrompts) {
         const std::optional<std::string> path = ui.AskSavePath(lastBackupPath);
         if (path) lastBackupPath = *path;
         ui.ShowMessage("Failed: Not all patches could be read from the KT-9 Device");
-        EXPECT_FALSE(ui.AskYesNo("Restart?"));
+        EXPECT_FALSE(ui.AskYesNo(Question::Restart, "Restart?"));
         ui.ProgressClose();
         EXPECT_TRUE(window_.isEnabled());
         EXPECT_EQ(page_->findChild<QDialog*>(), nullptr);
