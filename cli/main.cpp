@@ -12,8 +12,6 @@ LinkOptions CliContext::Link() const {
   return options;
 }
 
-int ExitStatus(const OperationOutcome& outcome) { return outcome.Completed() ? kExitOk : kExitFailure; }
-
 }  // namespace kt9::cli
 
 int main(int argc, char** argv) {

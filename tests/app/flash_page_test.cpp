@@ -1,7 +1,7 @@
 // The "Update Firmware" page: its controls and their states, the firmware
 // list beside the program, Verify and Upgrade against kt9-sim in programming
 // mode. Prompts are scripted; no real box is ever shown.
-#include "firmware/flash_page.h"
+#include "app/flash_page.h"
 
 #include <gtest/gtest.h>
 

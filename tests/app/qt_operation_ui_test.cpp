@@ -13,7 +13,7 @@
 #include "app/main_window.h"
 #include "app/program_state.h"
 #include "app/property_sheet.h"
-#include "backup/backup_page.h"
+#include "app/backup_page.h"
 #include "tests/app/find_widgets.h"
 
 namespace kt9 {

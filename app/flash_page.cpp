@@ -1,4 +1,4 @@
-#include "firmware/flash_page.h"
+#include "app/flash_page.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -1,4 +1,4 @@
-#include "backup/backup_page.h"
+#include "app/backup_page.h"
 
 #include <QLabel>
 #include <QPushButton>
