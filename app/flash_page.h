@@ -61,10 +61,10 @@ class CFlashPage : public CPropertyPage {
 
   QWidget* Control(ControlId id) const;
   CStaticEx* Title() const { return title_; }
-  int Verified() const { return m_verified; }
-  const std::string& Status() const { return m_status; }
-  const std::string& FirmwarePath() const { return m_firmwarePath; }
-  int Source() const { return m_source; }
+  bool Verified() const { return verified_; }
+  const std::string& Status() const { return status_; }
+  const std::string& FirmwarePath() const { return firmwarePath_; }
+  bool FromFile() const { return fromFile_; }  // "Other firmware file" chosen
 
  public slots:
   void OnVerify();
@@ -84,17 +84,17 @@ class CFlashPage : public CPropertyPage {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void MembersFromControls();
-  void ControlsFromMembers();
+  // The status, the path and the source choice as the page holds them.
+  void ShowState();
 
   Communicator& communicator_;
   std::shared_ptr<Prompts> prompts_;
   BrowsePrompt browse_;
 
-  int m_verified = 0;
-  std::string m_status;
-  std::string m_firmwarePath;
-  int m_source = 0;
+  bool verified_ = false;
+  std::string status_;
+  std::string firmwarePath_;
+  bool fromFile_ = false;
 
   CStaticEx* title_;
   QLineEdit* statusEdit_;
@@ -102,14 +102,14 @@ class CFlashPage : public CPropertyPage {
   QRadioButton* sourceList_;
   QRadioButton* sourceFile_;
   QButtonGroup* sourceGroup_;
-  QListWidget* m_firmwareList;
+  QListWidget* firmwareList_;
   QLabel* fileLabel_;
   QLineEdit* pathEdit_;
   QPushButton* browseButton_;
   QLabel* upgradeLabel_;
   QPushButton* upgrade_;
   QLabel* progressLabel_;
-  QProgressBar* m_progress;
+  QProgressBar* progress_;
   QLabel* steps_;
 };
 

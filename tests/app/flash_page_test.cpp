@@ -145,7 +145,7 @@ TEST_F(FlashPageTest, VerifyShowsTheUpdateControlsUntilThePageIsLeft) {
   EXPECT_TRUE(link_->IsOpen()) << "the update runs on the link Verify opened";
   EXPECT_EQ(ShownUpdateControls(), kListShown);
   Click(Id::IDC_SOURCE_FILE);
-  EXPECT_EQ(page_->Source(), 1);
+  EXPECT_TRUE(page_->FromFile());
   EXPECT_EQ(ShownUpdateControls(), kFileShown);
   Click(Id::IDC_SOURCE_LIST);
   EXPECT_EQ(ShownUpdateControls(), kListShown);
