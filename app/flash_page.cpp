@@ -28,7 +28,7 @@ namespace kt9 {
 
 namespace {
 
-constexpr const char* kSteps =
+constexpr const char* kStepsText =
     "STEPS TO ACTIVATE PROGRAMMING MODE:\n"
     "1. You need to connect a USB cable between the PC and the KT-9\n"
     "2. Turn KT-9 OFF!\n"
@@ -159,7 +159,7 @@ CFlashPage::CFlashPage(Communicator& communicator, QWidget* parent)
   picture->setPixmap(PedalPicture(pictureCell.size(), devicePixelRatioF()));
 
   units.Place(title_, 185, 8, 240, 15);
-  steps_ = AddText(QString::fromUtf8(kSteps), 185, 28, 305, 50);
+  steps_ = AddText(QString::fromUtf8(kStepsText), 185, 28, 305, 50);
   AddText(QStringLiteral("Please verify the status. Status should say OK and show version numbers."), 185, 82, 305,
           8);
   statusEdit_->setReadOnly(true);
@@ -206,22 +206,22 @@ void CFlashPage::SetPrompts(std::shared_ptr<Prompts> prompts) { prompts_ = std::
 
 void CFlashPage::SetBrowsePrompt(BrowsePrompt prompt) { browse_ = std::move(prompt); }
 
-QWidget* CFlashPage::Control(ControlId id) const {
-  switch (id) {
-    case IDC_VERIFY: return verify_;
-    case IDC_STATUS: return statusEdit_;
-    case IDC_FIRMWARE_PATH: return pathEdit_;
-    case IDC_BROWSE: return browseButton_;
-    case IDC_UPGRADE: return upgrade_;
-    case IDC_PROGRESS: return progress_;
-    case IDC_FILE_LABEL: return fileLabel_;
-    case IDC_UPGRADE_LABEL: return upgradeLabel_;
-    case IDC_PROGRESS_LABEL: return progressLabel_;
-    case IDC_STEPS: return steps_;
-    case IDC_TITLE: return title_;
-    case IDC_SOURCE_LIST: return sourceList_;
-    case IDC_SOURCE_FILE: return sourceFile_;
-    case IDC_FIRMWARE_LIST: return firmwareList_;
+QWidget* CFlashPage::Control(Part part) const {
+  switch (part) {
+    case kVerify: return verify_;
+    case kStatus: return statusEdit_;
+    case kFirmwarePath: return pathEdit_;
+    case kBrowse: return browseButton_;
+    case kUpgrade: return upgrade_;
+    case kProgress: return progress_;
+    case kFileLabel: return fileLabel_;
+    case kUpgradeLabel: return upgradeLabel_;
+    case kProgressLabel: return progressLabel_;
+    case kSteps: return steps_;
+    case kTitle: return title_;
+    case kSourceList: return sourceList_;
+    case kSourceFile: return sourceFile_;
+    case kFirmwareList: return firmwareList_;
   }
   return nullptr;
 }

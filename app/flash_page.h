@@ -30,23 +30,24 @@ class CFlashPage : public CPropertyPage {
   Q_OBJECT
 
  public:
-  // The page's controls by their identifiers.
-  enum ControlId : int {
-    IDC_VERIFY = 1005,
-    IDC_STATUS = 1007,
-    IDC_FIRMWARE_PATH = 1009,
-    IDC_BROWSE = 1011,
-    IDC_UPGRADE = 1012,
-    IDC_PROGRESS = 1013,
-    IDC_FILE_LABEL = 1112,
-    IDC_UPGRADE_LABEL = 1113,
-    IDC_PROGRESS_LABEL = 1116,
-    IDC_STEPS = 1133,
-    IDC_TITLE = 1140,
-    IDC_SOURCE_LIST = 1144,
-    IDC_SOURCE_FILE = 1145,
-    IDC_FIRMWARE_LIST = 1146,
+  // The page's controls, for tests and the page's own bookkeeping.
+  enum Part : int {
+    kVerify,
+    kStatus,
+    kFirmwarePath,
+    kBrowse,
+    kUpgrade,
+    kProgress,
+    kFileLabel,
+    kUpgradeLabel,
+    kProgressLabel,
+    kSteps,
+    kTitle,
+    kSourceList,
+    kSourceFile,
+    kFirmwareList,
   };
+
 
   // The file prompt of Browse: the chosen HEX file, nothing when cancelled.
   using BrowsePrompt = std::function<std::optional<std::string>(QWidget* parent)>;
@@ -59,7 +60,7 @@ class CFlashPage : public CPropertyPage {
   void SetPrompts(std::shared_ptr<Prompts> prompts);
   void SetBrowsePrompt(BrowsePrompt prompt);
 
-  QWidget* Control(ControlId id) const;
+  QWidget* Control(Part part) const;
   CStaticEx* Title() const { return title_; }
   bool Verified() const { return verified_; }
   const std::string& Status() const { return status_; }
