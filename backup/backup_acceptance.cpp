@@ -1,6 +1,5 @@
 #include "backup/backup_acceptance.h"
 
-#include "backup/restore_operation.h"
 
 namespace kt9 {
 

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <string>
 
-#include "backup/operation_result.h"
 #include "backup/records.h"
+#include "common/operation_outcome.h"
 #include "common/operation_ui.h"
 #include "link/communicator.h"
 
@@ -24,8 +24,9 @@ struct BackupSummary {
 // chosen path. The text is first read back in memory as a restore would read
 // it and compared with the pedal's records; only a text that passes is
 // written, replacing an older file only once it is complete on the disk, and
-// the file is read back before the backup counts as completed. `summary` (when given) is filled on completion.
-OperationResult RunBackup(OperationUi& ui, const LinkOptions& link, std::string& lastBackupPath,
+// the file is read back before the backup counts as completed. `summary`
+// (when given) is filled on completion.
+OperationOutcome RunBackup(OperationUi& ui, const LinkOptions& link, std::string& lastBackupPath,
                           BackupSummary* summary = nullptr);
 
 }  // namespace kt9

@@ -83,6 +83,10 @@ struct BackupContents {
 // The whole file: its layout and records, or nothing when not recognised.
 std::optional<BackupContents> ReadBackupText(std::string_view text);
 
+// Why `text`, which ReadBackupText did not recognise, is no KT-9 Backup file
+// this program can read, in words for the user ("it has no <KT-9> element").
+std::string UnrecognisedBackupReason(std::string_view text);
+
 // A file is read into at most this many patch records. No backup holds more
 // than the pedal's 99, and a file of nothing but <PATCH> tags must not make
 // the program build a record for each: a 64 KB file would otherwise give

@@ -27,48 +27,39 @@ struct RestoreContents {
   std::vector<std::string> losses;
 };
 
-// Brings records of the file's layout into the pedal's.
-void ConvertTo(RecordLayout pedal, BackupContents& contents) {
-  if (contents.layout == pedal) return;
-  if (pedal == RecordLayout::Extended) {
-    contents.system = SystemToExtended(contents.system);
-    contents.patches = PatchListToExtended(contents.patches);
-  } else {
-    contents.system = SystemToLegacy(contents.system);
-    contents.patches = PatchListToLegacy(contents.patches);
-  }
-  contents.layout = pedal;
-}
-
-// The file's records in the pedal's layout, or nothing (with a message) when
-// the file must not be written. Everything is settled before the first write,
-// so a bad file never leaves the pedal half overwritten.
-std::optional<RestoreContents> LoadForPedal(const std::string& path, RecordLayout pedal, OperationUi& ui) {
+// The file's records in the pedal's layout, or nothing (with a message and
+// `failure` filled) when the file must not be written. Everything is settled
+// before the first write, so a bad file never leaves the pedal half
+// overwritten.
+std::optional<RestoreContents> LoadForPedal(const std::string& path, RecordLayout pedal, OperationUi& ui,
+                                            OperationOutcome& failure) {
   std::string error;
   const std::optional<std::string> text = ReadWholeFile(path, &error);
   if (!text) {
-    ui.ShowMessage("Failed: The backup file could not be read.\r\n" + error + "\r\n" + kNothingWritten);
+    failure = Fail(ui, OperationError::RefusedFile,
+                   "Failed: The backup file could not be read.\r\n" + error + "\r\n" + kNothingWritten);
     return std::nullopt;
   }
   AcceptedBackup accepted = AcceptBackupText(path, *text);
   if (!accepted.contents) {
-    ui.ShowMessage("Failed: " + accepted.refusal + " " + kNothingWritten);
+    failure = Fail(ui, OperationError::RefusedFile, "Failed: " + accepted.refusal + " " + kNothingWritten);
     return std::nullopt;
   }
   std::optional<BackupContents>& contents = accepted.contents;
   std::vector<std::string> losses = ConversionLosses(contents->layout, pedal);
   RestoreContents restore{std::move(*contents), std::move(losses)};
-  ConvertTo(pedal, restore.records);
+  ConvertContents(restore.records, pedal);
   return restore;
 }
 
 // What the pedal holds now, saved before anything is overwritten. Its path,
-// or nothing (with a message) when it could not be made.
-std::optional<std::string> MakeSafetyBackup(Communicator& link, OperationUi& ui, RecordLayout layout) {
+// or nothing (with a message and `failure` filled) when it could not be made.
+std::optional<std::string> MakeSafetyBackup(Communicator& link, OperationUi& ui, RecordLayout layout,
+                                            OperationOutcome& failure) {
   ui.ProgressSetStatus("Reading SYSTEM data");
   const PedalRecords records = ReadPedalRecords(link, ui, layout);
   if (!AllRead(records)) {
-    ui.ShowMessage("Failed: The safety backup could not be made: the KT-9 did not give " +
+    failure = Fail(ui, OperationError::ReadFailed, "Failed: The safety backup could not be made: the KT-9 did not give " +
                    std::string(records.systemRead ? "" : "its system settings and ") + "all its patches (" +
                    std::to_string(records.patches.size()) + " of 99 read). " + kNothingWritten);
     return std::nullopt;
@@ -77,7 +68,7 @@ std::optional<std::string> MakeSafetyBackup(Communicator& link, OperationUi& ui,
   WriteBackupText(layout, records.system, records.patches, text);
   const BackupCheck check = CheckBackupText(text, layout, records.system, records.patches);
   if (!check.Good(records.patches.size())) {
-    ui.ShowMessage(std::string("Failed: The safety backup could not be made: ") +
+    failure = Fail(ui, OperationError::ReadFailed, std::string("Failed: The safety backup could not be made: ") +
                    (check.readable ? "a name on the KT-9 holds a tag such as </PATCH>, which a backup file cannot "
                                      "hold. "
                                    : "the KT-9's system settings do not mark the record layout its firmware version "
@@ -90,7 +81,10 @@ std::optional<std::string> MakeSafetyBackup(Communicator& link, OperationUi& ui,
   if (const std::optional<std::string> folder = SafetyBackupFolder(&error)) {
     path = StoreSafetyBackup(*folder, text, std::chrono::system_clock::now(), &error);
   }
-  if (!path) ui.ShowMessage("Failed: The safety backup could not be saved.\r\n" + error + "\r\n" + kNothingWritten);
+  if (!path) {
+    failure = Fail(ui, OperationError::SaveFailed,
+                   "Failed: The safety backup could not be saved.\r\n" + error + "\r\n" + kNothingWritten);
+  }
   return path;
 }
 
@@ -184,45 +178,32 @@ int Steps(const RestoreSelection& selection, bool safetyBackup) {
 
 }  // namespace
 
-std::string UnrecognisedBackupReason(std::string_view text) {
-  if (text.find("<KT-9>") == std::string_view::npos) return "it has no <KT-9> element";
-  uint8_t marker[2] = {};
-  ReadWordElement(text, "sysconfig_id", marker, 0);
-  return "its sysconfig_id is " + std::to_string(ReadU16(marker, 0)) +
-         ", where 1000 (legacy layout) or 2000 (extended layout) is expected";
-}
-
-OperationResult RunRestore(OperationUi& ui, const LinkOptions& options, std::string& lastBackupPath,
-                           const RestoreOptions& restore) {
+OperationOutcome RunRestore(OperationUi& ui, const LinkOptions& options, std::string& lastBackupPath,
+                            const RestoreOptions& restore) {
   Communicator link(options);
-  if (!link.Open(&ui)) {
-    ui.ShowMessage(kNoContactMessage);
-    return OperationResult::Failed;
-  }
-  const std::optional<RecordLayout> layout = ChoosePedalLayout(link, ui);
-  if (!layout) return OperationResult::Failed;
+  OperationOutcome outcome;
+  if (!OpenPedalLink(link, ui, outcome)) return outcome;
+  const std::optional<RecordLayout> layout = ChoosePedalLayout(link, ui, outcome);
+  if (!layout) return outcome;
   const std::optional<std::string> path = ui.AskOpenPath();
-  if (!path) return OperationResult::Cancelled;
+  if (!path) return OperationOutcome{OperationError::Cancelled, {}};
   lastBackupPath = *path;
-  const std::optional<RestoreContents> contents = LoadForPedal(*path, *layout, ui);
-  if (!contents) return OperationResult::Failed;
-  OpenProgress(ui, "Writing SYSTEM data");
+  const std::optional<RestoreContents> contents = LoadForPedal(*path, *layout, ui, outcome);
+  if (!contents) return outcome;
+  const ProgressWindow progress(ui, "Writing SYSTEM data");
   ui.ProgressSetRange(0, Steps(restore.selection, restore.safetyBackup));
   std::optional<std::string> safetyPath;
   if (restore.safetyBackup) {
-    safetyPath = MakeSafetyBackup(link, ui, *layout);
-    if (!safetyPath) {
-      ui.ProgressClose();
-      link.Close();
-      return OperationResult::Failed;
-    }
+    safetyPath = MakeSafetyBackup(link, ui, *layout, outcome);
+    if (!safetyPath) return outcome;
   }
   const int errors = WriteRecords(link, ui, contents->records, restore.selection);
   const std::vector<std::string> differing = ReadBack(link, ui, contents->records, restore.selection);
-  ui.ShowMessage(ClosingMessage(errors, differing, restore.selection, safetyPath, *contents));
-  ui.ProgressClose();
-  link.Close();
-  return errors > 0 || !differing.empty() ? OperationResult::Failed : OperationResult::Completed;
+  const std::string message = ClosingMessage(errors, differing, restore.selection, safetyPath, *contents);
+  if (errors > 0) return Fail(ui, OperationError::WriteFailed, message);
+  if (!differing.empty()) return Fail(ui, OperationError::VerificationFailed, message);
+  ui.ShowMessage(message);
+  return {};
 }
 
 }  // namespace kt9

@@ -4,9 +4,8 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
-#include "backup/operation_result.h"
+#include "common/operation_outcome.h"
 #include "backup/patch_selection.h"
 #include "common/operation_ui.h"
 #include "link/communicator.h"
@@ -28,11 +27,7 @@ struct RestoreOptions {
 // slots is refused before anything is written. The pedal is backed up first;
 // every record written is read back and compared byte for byte, and only a
 // restore whose records all came back the same completes.
-OperationResult RunRestore(OperationUi& ui, const LinkOptions& link, std::string& lastBackupPath,
-                           const RestoreOptions& options = {});
-
-// Why `text`, which the reader did not recognise, is no KT-9 Backup file this
-// program can read, in words for the user.
-std::string UnrecognisedBackupReason(std::string_view text);
+OperationOutcome RunRestore(OperationUi& ui, const LinkOptions& link, std::string& lastBackupPath,
+                            const RestoreOptions& options = {});
 
 }  // namespace kt9

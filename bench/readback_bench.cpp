@@ -65,14 +65,14 @@ bool TimeRestore(const std::string& folder, bool paced) {
   TimingUi backup;
   backup.path = folder + "readback-bench.kt9";
   std::string last;
-  if (kt9::RunBackup(backup, options, last) != kt9::OperationResult::Completed) return false;
+  if (!kt9::RunBackup(backup, options, last).Completed()) return false;
   TimingUi ui;
   ui.path = backup.path;
   const Clock::time_point start = Clock::now();
-  const kt9::OperationResult result = kt9::RunRestore(ui, options, last);
+  const bool restored = kt9::RunRestore(ui, options, last).Completed();
   const Clock::time_point end = Clock::now();
   std::remove(backup.path.c_str());
-  if (result != kt9::OperationResult::Completed) {
+  if (!restored) {
     for (const std::string& message : ui.messages) std::fprintf(stderr, "message: %s\n", message.c_str());
     return false;
   }
@@ -94,9 +94,9 @@ double TimeUpdate(const std::string& hex, bool paced, bool verifyProgram) {
   kt9::Communicator link(options);
   if (!link.Open()) return -1;
   TimingUi ui;
-  kt9::UpdateRequest request{"OK - BL V1.2, FW V2.3", hex, {}, verifyProgram};
+  kt9::UpdateRequest request{"OK - BL V1.2, FW V2.3", hex, verifyProgram};
   const Clock::time_point start = Clock::now();
-  const bool completed = kt9::RunUpdate(link, request, ui);
+  const bool completed = kt9::RunUpdate(link, request, ui).Completed();
   const double seconds = Seconds(Clock::now() - start);
   link.Close();
   return completed ? seconds : -1;

@@ -124,7 +124,7 @@ TEST_F(RestoreTest, ThePedalHoldsWhatTheReaderAndTheConversionGive) {
     const std::string text = BackupFileText(c.file, 99, 12);
     ui_ = ScriptedUi{};
     ui_.openPath = WriteBackupFile(text);
-    EXPECT_EQ(RunRestore(ui_, options_, lastBackupPath_), OperationResult::Completed);
+    EXPECT_TRUE(RunRestore(ui_, options_, lastBackupPath_).Completed());
     const std::vector<std::string> safety = ListSafetyBackups(SafetyFolder());
     ASSERT_EQ(safety.size(), 1u);
     EXPECT_TRUE(ReadWholeFile(safety[0]) == SafetyText(before, c.pedal));
@@ -148,14 +148,14 @@ TEST_F(RestoreTest, ABackupRestoredIntoAFreshPedalCarriesEveryFileField) {
   const PedalImage first = PedalImage::Random(0x0105, 21);
   StartPedal(first);
   ui_.savePath = dir_.File("backup.kt9");
-  ASSERT_EQ(RunBackup(ui_, options_, lastBackupPath_), OperationResult::Completed);
+  ASSERT_TRUE(RunBackup(ui_, options_, lastBackupPath_).Completed());
   const std::string text = *ReadWholeFile(dir_.File("backup.kt9"));
 
   const PedalImage second = PedalImage::Random(0x0105, 22);
   StartPedal(second);
   ui_ = ScriptedUi{};
   ui_.openPath = dir_.File("backup.kt9");
-  EXPECT_EQ(RunRestore(ui_, options_, lastBackupPath_), OperationResult::Completed);
+  EXPECT_TRUE(RunRestore(ui_, options_, lastBackupPath_).Completed());
   sim_->Stop();
   PedalImage restored;
   restored.bytes = test::ReadFileBytes(Memory());
@@ -173,7 +173,7 @@ TEST_F(RestoreTest, AFailedPatchWriteIsReportedAfterAllWrites) {
   StartPedal(before, {"--fault", "no-answer:write@3"});  // system, slot 0, then slot 1
   const std::string text = BackupFileText(RecordLayout::Extended, 99, 32);
   ui_.openPath = WriteBackupFile(text);
-  EXPECT_EQ(RunRestore(ui_, options_, lastBackupPath_), OperationResult::Failed);
+  EXPECT_EQ(RunRestore(ui_, options_, lastBackupPath_).error, OperationError::WriteFailed);
   ASSERT_EQ(ui_.messages.size(), 1u);
   EXPECT_TRUE(ui_.messages[0].starts_with("Failed: Not all data could be written to the KT-9 Device\r\nWhat the KT-9 "
                                           "held before is saved in "))
@@ -221,7 +221,7 @@ TEST_F(RestoreTest, FilesThePedalMustNotTakeAreRefusedBeforeAnyWrite) {
     if (c.text) WriteBackupFile(*c.text);
     ui_ = ScriptedUi{};
     ui_.openPath = dir_.File("backup.kt9");
-    EXPECT_EQ(RunRestore(ui_, options_, lastBackupPath_), OperationResult::Failed);
+    EXPECT_EQ(RunRestore(ui_, options_, lastBackupPath_).error, OperationError::RefusedFile);
     ASSERT_EQ(ui_.messages.size(), 1u);
     std::string starts = c.starts;
     if (const auto at = starts.find("BACKUP"); at != std::string::npos) starts.replace(at, 6, dir_.File("backup.kt9"));
@@ -245,16 +245,23 @@ TEST_F(RestoreTest, NoPedalAndAnUnknownFirmwareStopBothOperations) {
     const char* what;
     const LinkOptions& options;
     const std::vector<std::string>& messages;
-  } const cases[] = {{"no pedal", nowhere, noPedal}, {"firmware 0x0300", options_, tooNew}};
+    OperationError error;
+    std::vector<std::string> hints;  // the link's reason, beside "Device not found"
+  } const cases[] = {
+      {"no pedal", nowhere, noPedal, OperationError::NoDevice, {nowhere.port + " does not exist."}},
+      {"firmware 0x0300", options_, tooNew, OperationError::UnsupportedFirmware, {}},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (bool backup : {true, false}) {
       ui_ = ScriptedUi{};
       ui_.savePath = ui_.openPath = WriteBackupFile(BackupFileText(RecordLayout::Extended, 99, 52));
-      const OperationResult result =
+      const OperationOutcome outcome =
           backup ? RunBackup(ui_, c.options, lastBackupPath_) : RunRestore(ui_, c.options, lastBackupPath_);
-      EXPECT_EQ(result, OperationResult::Failed);
+      EXPECT_EQ(outcome.error, c.error);
+      EXPECT_EQ(outcome.messages, c.messages);
       EXPECT_EQ(ui_.messages, c.messages);
+      EXPECT_EQ(ui_.hints, c.hints);
       EXPECT_EQ(ui_.savePrompts + ui_.openPrompts, 0);
       EXPECT_EQ(ui_.advances, 0);
       EXPECT_EQ(ui_.opened, ui_.closed);
@@ -275,22 +282,22 @@ TEST_F(RestoreTest, TheSafetyBackupComesFirstOrNothingIsWritten) {
     bool dataFolderIsAFile = false;   // the folder cannot be made
     std::vector<std::string> faults;  // kt9-sim's
     bool safetyBackup = true;
-    OperationResult result = OperationResult::Completed;
+    OperationError result = OperationError::None;
     std::size_t kept = 1;  // safety backups in the folder afterwards
     const char* starts = "Completed: All data written ok!";
   } const cases[] = {
       {"first backup", 0},
-      {"pruned to 20", 20, false, {}, true, OperationResult::Completed, 20},
-      {"folder cannot be made", 0, true, {}, true, OperationResult::Failed, 0,
+      {"pruned to 20", 20, false, {}, true, OperationError::None, 20},
+      {"folder cannot be made", 0, true, {}, true, OperationError::SaveFailed, 0,
        "Failed: The safety backup could not be saved.\r\nCannot make the folder "},
-      {"a patch cannot be read", 0, false, {"--fault", "no-answer:read@0x1400"}, true, OperationResult::Failed, 0,
+      {"a patch cannot be read", 0, false, {"--fault", "no-answer:read@0x1400"}, true, OperationError::ReadFailed, 0,
        "Failed: The safety backup could not be made: the KT-9 did not give all its patches (98 of 99 read). "},
       // Taken for legacy, the extended pedal's records do not make a backup
       // that restores: nothing is written in the wrong layout either.
-      {"the version read goes astray", 0, false, {"--fault", "no-answer:read@0xFF00"}, true, OperationResult::Failed, 0,
+      {"the version read goes astray", 0, false, {"--fault", "no-answer:read@0xFF00"}, true, OperationError::ReadFailed, 0,
        "Failed: The safety backup could not be made: the KT-9's system settings do not mark the record layout its "
        "firmware version selected (did it answer the version read?). "},
-      {"switched off", 3, false, {}, false, OperationResult::Completed, 3},
+      {"switched off", 3, false, {}, false, OperationError::None, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -307,14 +314,14 @@ TEST_F(RestoreTest, TheSafetyBackupComesFirstOrNothingIsWritten) {
     ui_.openPath = WriteBackupFile(text);
     RestoreOptions options;
     options.safetyBackup = c.safetyBackup;
-    EXPECT_EQ(RunRestore(ui_, options_, lastBackupPath_, options), c.result);
+    EXPECT_EQ(RunRestore(ui_, options_, lastBackupPath_, options).error, c.result);
     ASSERT_EQ(ui_.messages.size(), 1u);
     EXPECT_TRUE(ui_.messages[0].starts_with(c.starts)) << ui_.messages[0];
     const std::vector<uint8_t> after = MemoryAfterStop();
-    EXPECT_EQ(after == before.bytes, c.result == OperationResult::Failed) << "written only after the safety backup";
+    EXPECT_EQ(after == before.bytes, c.result != OperationError::None) << "written only after the safety backup";
     const std::vector<std::string> kept = ListSafetyBackups(SafetyFolder());
     ASSERT_EQ(kept.size(), c.kept);
-    if (c.safetyBackup && c.result == OperationResult::Completed) {
+    if (c.safetyBackup && c.result == OperationError::None) {
       EXPECT_TRUE(ReadWholeFile(kept.back()) == SafetyText(before, RecordLayout::Extended));
       EXPECT_NE(ui_.messages[0].find("What the KT-9 held before is saved in " + kept.back()), std::string::npos);
       if (c.olderBackups > 0) EXPECT_FALSE(fs::exists(older.front())) << "the oldest goes";
@@ -356,8 +363,8 @@ TEST_F(RestoreTest, SelectedRecordsAreWrittenAndEveryOneIsReadBack) {
     RestoreOptions options;
     options.selection = c.selection;
     options.safetyBackup = false;
-    const OperationResult result = RunRestore(ui_, options_, lastBackupPath_, options);
-    EXPECT_EQ(result, c.faults.empty() ? OperationResult::Completed : OperationResult::Failed);
+    EXPECT_EQ(RunRestore(ui_, options_, lastBackupPath_, options).error,
+              c.faults.empty() ? OperationError::None : OperationError::VerificationFailed);
     EXPECT_EQ(ui_.messages, std::vector<std::string>{c.message});
     const std::size_t records = (c.selection.system ? 1 : 0) + c.selection.patchSlots.size();
     EXPECT_EQ(ui_.advances, static_cast<int>(2 * records));

@@ -30,13 +30,16 @@ std::string Hex6(uint32_t address) {
   return text;
 }
 
-// Records the progress bar besides the messages and questions.
+// Records the progress bar and the upgrade button besides the messages and
+// questions.
 class UpdateUi : public test::RecordingUi {
  public:
   std::vector<std::pair<int, int>> ranges;
   std::vector<int> positions;
+  std::vector<bool> upgradeEnabled;
   void ProgressSetRange(int lower, int upper) override { ranges.emplace_back(lower, upper); }
   void ProgressSetPosition(int position) override { positions.push_back(position); }
+  void SetUpdateRunning(bool running) override { upgradeEnabled.push_back(!running); }
 };
 
 // A pedal in programming mode whose flash starts with a recognisable
@@ -73,12 +76,11 @@ class UpdateBench {
     return image;
   }
 
-  bool Run(UpdateUi& ui, bool verifyProgram = true) {
-    UpdateRequest request{"OK - BL V1.2, FW V2.3", HexPath(), [this](bool enabled) { upgradeEnabled.push_back(enabled); },
-                          verifyProgram};
-    const bool completed = RunUpdate(*link_, request, ui);
+  OperationOutcome Run(UpdateUi& ui, bool verifyProgram = true) {
+    UpdateRequest request{"OK - BL V1.2, FW V2.3", HexPath(), verifyProgram};
+    OperationOutcome outcome = RunUpdate(*link_, request, ui);
     statusAfter = request.status;
-    return completed;
+    return outcome;
   }
 
   // Both stop the pedal first: it saves its flash on the way out, and the
@@ -92,7 +94,6 @@ class UpdateBench {
     return ReadLines(dir_.File("requests.log"));
   }
 
-  std::vector<bool> upgradeEnabled;
   std::string statusAfter = "unset";
 
  private:
@@ -217,8 +218,9 @@ TEST(Update, CompletedUpdatesLeaveTheFlashAsItMustBe) {
     }
     UpdateUi ui;
     ui.answers = {c.restart};
-    EXPECT_TRUE(bench.Run(ui, c.verifyProgram));
+    EXPECT_TRUE(bench.Run(ui, c.verifyProgram).Completed());
     EXPECT_EQ(ui.questions, std::vector<std::string>{kRestartNowQuestion});
+    EXPECT_EQ(ui.questionIds, std::vector<Question>{Question::RestartNow});
     EXPECT_EQ(ui.messages, c.restart ? std::vector<std::string>{"Turn KT-9 OFF and then back ON again, to restart in "
                                                                 "normal mode."}
                                      : std::vector<std::string>{});
@@ -234,7 +236,7 @@ TEST(Update, CompletedUpdatesLeaveTheFlashAsItMustBe) {
     }
     positions.push_back(0);
     EXPECT_EQ(ui.positions, positions);
-    EXPECT_EQ(bench.upgradeEnabled, (std::vector<bool>{false, true}));
+    EXPECT_EQ(ui.upgradeEnabled, (std::vector<bool>{false, true}));
     EXPECT_EQ(bench.statusAfter, "");
 
     const std::vector<uint8_t> flash = bench.Flash();
@@ -266,22 +268,27 @@ TEST(Update, VerificationFailureIsReportedWithEveryWrongByte) {
   toVectorRead.resize(toVectorRead.size() - 1 - 3 * 2);  // up to the read of block 0x80
   std::vector<std::string> toMainRead = ExpectedRequests({0x3000, 8, 1, 0});
   toMainRead.resize(toMainRead.size() - 1 - 6);  // up to the read of block 0x1880
+  const std::vector<Question> askedBoth{Question::VerifyAnyhow, Question::Restart};
+  const std::vector<std::string> vectorMismatch{"--verify-mismatch", "0x80"};
+  const std::vector<std::string> mainStoredWrong{"--fault", "bad-store:write@0x1880"};
   const struct {
     const char* what;
-    std::vector<std::string> simArgs;
+    const std::vector<std::string>& simArgs;
     const std::vector<std::string>& requests;  // up to the read that differs
     std::deque<bool> answers;
     std::vector<std::string> questions;
+    std::vector<Question> ids;
     std::vector<std::string> tail;  // the exchanges after that read
+    std::size_t entries;            // of the failure report
   } cases[] = {
-      {"vector, No", {"--verify-mismatch", "0x80"}, toVectorRead, {false}, {vectorReport}, {}},
-      {"vector, Yes, No", {"--verify-mismatch", "0x80"}, toVectorRead, {true, false}, {vectorReport, kRestartQuestion},
-       {"verify"}},
-      {"vector, Yes, Yes", {"--verify-mismatch", "0x80"}, toVectorRead, {true, true}, {vectorReport, kRestartQuestion},
-       {"verify", "restart"}},
-      {"main, No", {"--fault", "bad-store:write@0x1880"}, toMainRead, {false}, {mainReport}, {}},
-      {"main, Yes, No", {"--fault", "bad-store:write@0x1880"}, toMainRead, {true, false},
-       {mainReport, kRestartQuestion}, {"verify"}},
+      {"vector, No", vectorMismatch, toVectorRead, {false}, {vectorReport}, {Question::VerifyAnyhow}, {}, 3},
+      {"vector, Yes, No", vectorMismatch, toVectorRead, {true, false}, {vectorReport, kRestartQuestion}, askedBoth,
+       {"verify"}, 3},
+      {"vector, Yes, Yes", vectorMismatch, toVectorRead, {true, true}, {vectorReport, kRestartQuestion}, askedBoth,
+       {"verify", "restart"}, 3},
+      {"main, No", mainStoredWrong, toMainRead, {false}, {mainReport}, {Question::VerifyAnyhow}, {}, 2},
+      {"main, Yes, No", mainStoredWrong, toMainRead, {true, false}, {mainReport, kRestartQuestion}, askedBoth,
+       {"verify"}, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -290,35 +297,43 @@ TEST(Update, VerificationFailureIsReportedWithEveryWrongByte) {
     bench.WriteHex(Firmware(0x400, 0x800));
     UpdateUi ui;
     ui.answers = c.answers;
-    EXPECT_FALSE(bench.Run(ui));
+    // Verified anyhow or not, the update failed.
+    const OperationOutcome outcome = bench.Run(ui);
+    EXPECT_EQ(outcome.error, OperationError::VerificationFailed);
+    EXPECT_EQ(outcome.messages.size(), c.entries);
     EXPECT_EQ(ui.questions, c.questions);
+    EXPECT_EQ(ui.questionIds, c.ids);
     EXPECT_TRUE(ui.messages.empty());
     std::vector<std::string> requests = c.requests;
     requests.insert(requests.end(), c.tail.begin(), c.tail.end());
     EXPECT_EQ(bench.Requests(), requests);
-    EXPECT_EQ(bench.upgradeEnabled, (std::vector<bool>{false, true}));
+    EXPECT_EQ(ui.upgradeEnabled, (std::vector<bool>{false, true}));
     EXPECT_EQ(bench.statusAfter, "");
   }
 }
 
 // The first failed exchange ends the work and is the report's one entry.
 TEST(Update, FailedExchangesEndTheWorkWithTheirReport) {
+  using E = OperationError;
   const struct {
     std::vector<std::string> simArgs;
     const char* failure;
     std::size_t requests;  // all the pedal received
+    OperationError error;
   } cases[] = {
-      {{"--fault", "no-answer:read@0x300"}, "Error: Failed reading flash memory at adress [300h]", 3 + 3},
-      {{"--fault", "no-answer:erase"}, "Error: Failed erasing flash memory", 8 + 3},
-      {{"--fault", "no-answer:write@0x1880"}, "Error: Failed writing to flash memory at adress [1880h]", 8 + 1 + 1 + 3},
+      {{"--fault", "no-answer:read@0x300"}, "Error: Failed reading flash memory at adress [300h]", 3 + 3, E::ReadFailed},
+      {{"--fault", "no-answer:erase"}, "Error: Failed erasing flash memory", 8 + 3, E::WriteFailed},
+      {{"--fault", "no-answer:write@0x1880"}, "Error: Failed writing to flash memory at adress [1880h]", 8 + 1 + 1 + 3,
+       E::WriteFailed},
       {{"--fault", "no-answer:read@0x1880"}, "Error: Failed reading from flash memory at adress [1880h]",
-       8 + 9 + 1 + 3},
-      {{"--fault", "no-answer:erase@0x0000"}, "Error: Failed erasing flash memory", 8 + 9 + 8 + 3},
+       8 + 9 + 1 + 3, E::ReadFailed},
+      {{"--fault", "no-answer:erase@0x0000"}, "Error: Failed erasing flash memory", 8 + 9 + 8 + 3, E::WriteFailed},
       {{"--fault", "no-answer:write@0x100"}, "Error: Failed writing to flash memory at adress [100h]",
-       8 + 9 + 8 + 1 + 4 + 3},
+       8 + 9 + 8 + 1 + 4 + 3, E::WriteFailed},
       {{"--fault", "no-answer:read@0x80"}, "Error: Failed reading from flash memory at adress [80h]",
-       8 + 9 + 8 + 1 + 2 + 1 + 3},
-      {{"--fault", "other-command-first:verify"}, "Error: Sending VerifyOK failed.", 8 + 9 + 8 + 1 + 10 + 1},
+       8 + 9 + 8 + 1 + 2 + 1 + 3, E::ReadFailed},
+      {{"--fault", "other-command-first:verify"}, "Error: Sending VerifyOK failed.", 8 + 9 + 8 + 1 + 10 + 1,
+       E::NoAnswer},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.failure);
@@ -326,7 +341,9 @@ TEST(Update, FailedExchangesEndTheWorkWithTheirReport) {
     ASSERT_TRUE(bench.Open());
     bench.WriteHex(Firmware(0x400, 0x800));
     UpdateUi ui;
-    EXPECT_FALSE(bench.Run(ui));
+    const OperationOutcome outcome = bench.Run(ui);
+    EXPECT_EQ(outcome.error, c.error);
+    EXPECT_EQ(outcome.messages, std::vector<std::string>{c.failure});
     EXPECT_EQ(ui.questions, std::vector<std::string>{std::string("KT-9 Update FAILED:\r\n") + c.failure +
                                                      "\t\r\nVerify anyhow?"});
     EXPECT_EQ(bench.Requests().size(), c.requests);
@@ -339,7 +356,7 @@ TEST(Update, PedalSilentAfterVerifyOKStillCompletes) {
   ASSERT_TRUE(bench.Open());
   bench.WriteHex(Firmware(0x400, 0x800));
   UpdateUi ui;
-  EXPECT_TRUE(bench.Run(ui));
+  EXPECT_TRUE(bench.Run(ui).Completed());
   EXPECT_EQ(ui.questions, std::vector<std::string>{kRestartNowQuestion});
   std::vector<std::string> requests = ExpectedRequests({0x3000, 8, 1, 5});
   requests.insert(requests.end(), {"verify", "verify"});  // three silent attempts
@@ -376,6 +393,7 @@ TEST(Update, RefusalsSendNothing) {
     return "The file " + path + " holds data at address " + address +
            ", outside the KT-9's program memory: it is firmware for another device. Nothing was sent to the KT-9.";
   };
+  using E = OperationError;
   const struct {
     const char* what;
     std::string status;
@@ -384,32 +402,36 @@ TEST(Update, RefusalsSendNothing) {
     std::string message;
     std::vector<bool> upgradeEnabled;
     std::string statusAfter;
+    OperationError error;
   } cases[] = {
-      {"not verified", "ERROR: NO RESPONSE!", bench.HexPath(), false, "Please verify the connection!", {}, "ERROR: NO RESPONSE!"},
-      {"no file", "OK - BL V1.2, FW V2.3", "", false, "Please load a file!", {}, "OK - BL V1.2, FW V2.3"},
+      {"not verified", "ERROR: NO RESPONSE!", bench.HexPath(), false, "Please verify the connection!", {},
+       "ERROR: NO RESPONSE!", E::NotReady},
+      {"no file", "OK - BL V1.2, FW V2.3", "", false, "Please load a file!", {}, "OK - BL V1.2, FW V2.3", E::NotReady},
       {"missing file", "OK - BL V1.2, FW V2.3", missing, false, "The file does not exist : [" + missing + "]", {},
-       "OK - BL V1.2, FW V2.3"},
-      {"malformed file", "OK - BL V1.2, FW V2.3", bench.HexPath(), false, "", {false, true}, ""},
-      {"end record only", "OK - BL V1.2, FW V2.3", empty, false, nothing(empty), {false, true}, ""},
-      {"bootloader area only", "OK - BL V1.2, FW V2.3", bootArea, false, nothing(bootArea), {false, true}, ""},
-      {"data for another chip", "OK - BL V1.2, FW V2.3", foreign, false, other(foreign, "0x100000"), {false, true}, ""},
+       "OK - BL V1.2, FW V2.3", E::RefusedFile},
+      {"malformed file", "OK - BL V1.2, FW V2.3", bench.HexPath(), false, "", {false, true}, "", E::RefusedFile},
+      {"end record only", "OK - BL V1.2, FW V2.3", empty, false, nothing(empty), {false, true}, "", E::RefusedFile},
+      {"bootloader area only", "OK - BL V1.2, FW V2.3", bootArea, false, nothing(bootArea), {false, true}, "",
+       E::RefusedFile},
+      {"data for another chip", "OK - BL V1.2, FW V2.3", foreign, false, other(foreign, "0x100000"), {false, true}, "",
+       E::RefusedFile},
       {"a record past code memory", "OK - BL V1.2, FW V2.3", pastEnd, false, other(pastEnd, "0x553F0"), {false, true},
-       ""},
-      {"link closed", "OK - BL V1.2, FW V2.3", bench.HexPath(), true, "Error: Communicator is closed", {false, true}, ""},
+       "", E::RefusedFile},
+      {"link closed", "OK - BL V1.2, FW V2.3", bench.HexPath(), true, "Error: Communicator is closed", {false, true},
+       "", E::NoDevice},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.closeLink) bench.Link().Close();
-    std::vector<bool> upgradeEnabled;
-    UpdateRequest request{c.status, c.path, [&](bool enabled) { upgradeEnabled.push_back(enabled); }};
+    UpdateRequest request{c.status, c.path};
     UpdateUi ui;
-    EXPECT_FALSE(RunUpdate(bench.Link(), request, ui));
+    EXPECT_EQ(RunUpdate(bench.Link(), request, ui).error, c.error);
     ASSERT_EQ(ui.messages.size(), 1u);
     if (!c.message.empty()) {
       EXPECT_EQ(ui.messages[0], c.message);
     }
     EXPECT_TRUE(ui.questions.empty());
-    EXPECT_EQ(upgradeEnabled, c.upgradeEnabled);
+    EXPECT_EQ(ui.upgradeEnabled, c.upgradeEnabled);
     EXPECT_EQ(request.status, c.statusAfter);
   }
   EXPECT_TRUE(bench.Requests().empty());

@@ -82,7 +82,8 @@ TEST(BackupCommands, FailuresExitWithStatusOneAndTheirMessage) {
       {"--port " + sim.Port() + " restore " + dir.File("junk.kt9"),
        "Sorry this program does not suport your firmware version\n"},
       {"--port " + dir.File("nowhere") + " restore " + dir.File("junk.kt9"),
-       "Device not found\nSorry could not contact the KT-9. Check the USB connection.\n"},
+       "Device not found\n" + dir.File("nowhere") + " does not exist.\nSorry could not contact the KT-9. Check the USB "
+       "connection.\n"},
       // Said before the pedal is asked anything (its firmware would be refused).
       {"--port " + sim.Port() + " backup " + dir.File("missing/x.kt9"),
        "The folder " + dir.File("missing") + " does not exist. Nothing was read from the KT-9.\n"},
