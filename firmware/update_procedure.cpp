@@ -222,6 +222,16 @@ void UpdateRun::ReportFailures() {
   if (ui_.AskYesNo(kRestartQuestion)) SendRestart(link_);
 }
 
+// What the HEX reader had to say: its checksum line on standard output, for
+// whoever runs the program from a terminal, then each message in turn.
+void ShowHexLoadMessages(const HexLoadResult& loaded, OperationUi& ui) {
+  if (!loaded.checksumLine.empty()) {
+    std::fputs(loaded.checksumLine.c_str(), stdout);
+    std::fflush(stdout);
+  }
+  for (const std::string& message : loaded.Messages()) ui.ShowMessage(message);
+}
+
 // Everything after the checks that need no link: runs with the upgrade
 // button disabled and ends with the closing steps in RunUpdate.
 bool UpdateWithLink(Communicator& link, const std::string& path, OperationUi& ui) {
@@ -232,7 +242,9 @@ bool UpdateWithLink(Communicator& link, const std::string& path, OperationUi& ui
   TargetDevice target;
   BuildTargetDevice(target);
   FirmwareImage image;
-  if (!LoadHexFile(image, path, target, ui)) return false;  // the reader has said why
+  const HexLoadResult loaded = LoadHexFile(image, path, target);
+  ShowHexLoadMessages(loaded, ui);
+  if (!loaded) return false;
   UpdateRun run(link, image, ui);
   if (run.ReadSavedHeads() && run.WriteMainSegment() && run.WriteVectorSegment() && run.DeclareVerified()) {
     run.Succeed();
