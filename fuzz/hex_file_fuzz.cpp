@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "firmware/hex_reader.h"
-#include "firmware/hex_record.h"
 #include "fuzz/require.h"
 
 namespace {

@@ -2,6 +2,7 @@
 // it over. Whatever the pedal (or a noisy cable) sends, a frame the parser
 // accepts must be exactly the frame the request side would build from its
 // fields, ending at the byte that completed it.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>

@@ -25,7 +25,7 @@ targets=("$@")
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake --preset fuzz -B "$build" "${launcher[@]}" >/dev/null
+(cd "$root" && cmake --preset fuzz -B "$build" "${launcher[@]}" >/dev/null)
 cmake --build "$build" -j "$(nproc)"
 
 # Runs per target in the short run: about 10 s each on a CI machine of today.
