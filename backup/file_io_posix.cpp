@@ -48,6 +48,8 @@ int CreateTemporary(const std::string& path, std::string& temporary) {
 
 }  // namespace
 
+std::FILE* OpenForReading(const std::string& path) { return std::fopen(path.c_str(), "rb"); }
+
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error) {
   std::string temporary;
   const int fd = CreateTemporary(path, temporary);

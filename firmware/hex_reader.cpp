@@ -1,5 +1,6 @@
 #include "firmware/hex_reader.h"
 
+#include "common/utf8_path.h"
 #include "firmware/hex_record.h"
 
 #include <cstdio>
@@ -79,8 +80,8 @@ class HexLoader {
     image_.configBytes.clear();
     // A folder opens as a stream on some systems and then reads as empty.
     std::error_code error;
-    if (std::filesystem::is_directory(path, error)) return Fail(kCannotOpen);
-    std::ifstream in(path, std::ios::binary);
+    if (std::filesystem::is_directory(PathFromUtf8(path), error)) return Fail(kCannotOpen);
+    std::ifstream in(PathFromUtf8(path), std::ios::binary);
     if (!in) return Fail(kCannotOpen);
     image_.fileName = path;
     upperAddress_ = 0;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/utf8_path.h"
 #include "tests/firmware/hex_lines.h"
 #include "tests/support/recording_ui.h"
 
@@ -89,6 +90,19 @@ TEST_F(HexReaderTest, MissingFileOrFolderCannotBeOpened) {
     EXPECT_FALSE(LoadHexFile(image_, path, target_, ui_)) << path;
     EXPECT_EQ(ui_.messages, std::vector<std::string>{"Could not open Hex file..."}) << path;
   }
+}
+
+// Paths are UTF-8; on Windows they must reach the system as UTF-16, not
+// through the ANSI code page, where "é" and "ü" do not survive.
+TEST_F(HexReaderTest, OpensAPathWithLettersOutsideAscii) {
+  const std::string folder = ::testing::TempDir() + "Caf\xC3\xA9";
+  const std::string path = folder + "/Ne\xC3\xBC.hex";
+  std::filesystem::create_directories(PathFromUtf8(folder));
+  std::ofstream(PathFromUtf8(path), std::ios::binary) << DataRecord(0x10, {0xAB}) << "\n" << kEndOfFile << "\n";
+  EXPECT_TRUE(LoadHexFile(image_, path, target_, ui_)) << ui_.messages.size();
+  ASSERT_EQ(image_.codeBytes.size(), 0x11u);
+  EXPECT_EQ(image_.codeBytes[0x10], 0xAB);
+  std::filesystem::remove_all(PathFromUtf8(folder));
 }
 
 TEST_F(HexReaderTest, DataBeforeAFailingLineStaysPlaced) {
