@@ -74,19 +74,29 @@ set(CPACK_PACKAGE_INSTALL_DIRECTORY "KT-9 Assistant")
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY "KT-9 Assistant")
 set(CPACK_PACKAGE_FILE_NAME "kt9-assistant-${PROJECT_VERSION}-windows-x64")
 set(CPACK_PACKAGE_EXECUTABLES "kt9-assistant;KT-9 Assistant")
-set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_LIST_DIR}/windows-installer.txt)
+set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)  # the programs lie at the top, beside their DLLs
+if(NOT CPACK_PACKAGE_VENDOR)
+  set(CPACK_PACKAGE_VENDOR "KT-9 Assistant")  # names the installer's registry key
+endif()
+set(CPACK_NSIS_IGNORE_LICENSE_PAGE ON)
 set(CPACK_STRIP_FILES ON)
+# A 64-bit installer for the 64-bit programs: it runs where they run (a Wine
+# without its 32-bit half included) and installs into the 64-bit program folder.
+set(CPACK_NSIS_DEFINES "  Target amd64-unicode")
+set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 set(CPACK_NSIS_PACKAGE_NAME "KT-9 Assistant ${PROJECT_VERSION}")
 set(CPACK_NSIS_DISPLAY_NAME "KT-9 Assistant")
 set(CPACK_NSIS_INSTALLED_ICON_NAME "kt9-assistant.exe")
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
+# CPack writes these into its configuration as they are: a quote or a
+# backslash that NSIS is to see is escaped for that CMake file.
 # The program takes no file on its command line: opening a *.kt9 file starts
 # it, and its Restore button picks the file.
 set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS [=[
   WriteRegStr HKCR '.kt9' '' 'KT9Assistant.Backup'
   WriteRegStr HKCR 'KT9Assistant.Backup' '' 'KT-9 Backup file'
-  WriteRegStr HKCR 'KT9Assistant.Backup\\shell\\open\\command' '' '"$INSTDIR\\kt9-assistant.exe" "%1"'
+  WriteRegStr HKCR 'KT9Assistant.Backup\\shell\\open\\command' '' '\"$INSTDIR\\kt9-assistant.exe\" \"%1\"'
   System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
 ]=])
 set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS [=[
