@@ -19,6 +19,7 @@ done
 qt_archive=${shared:+$shared/toolchains/qt6.4.2-mingw64.tar.gz}
 qt="$build/qt6.4.2-mingw64"
 mkdir -p "$build"
+bash "$root/scripts/ensure-packages.sh" g++-mingw-w64-x86-64-posix
 
 # The prebuilt Qt, unpacked once per build folder after its checksum is checked.
 gui=OFF
@@ -60,6 +61,7 @@ rm -rf "$build/KT-9 Assistant"
 cmake --install "$build" --prefix "$build/KT-9 Assistant" --strip >/dev/null
 echo "Windows programs: $build/KT-9 Assistant"
 if [ "$gui" = ON ]; then
+  bash "$root/scripts/ensure-packages.sh" nsis
   (cd "$build" && cpack -G NSIS >/dev/null)
   echo "Windows installer: $(ls "$build"/kt9-assistant-*-windows-x64.exe)"
 fi

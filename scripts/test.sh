@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the native build with ctest, then the
-# Windows cross build of the core and kt9.
+# Windows build (kt9.exe; with the shared Windows Qt also the window program
+# and its installer) run under Wine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/packages.sh"
@@ -9,3 +10,4 @@ bash "$root/scripts/build.sh"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "${KT9_BUILD_DIR:-$root/build}" --output-on-failure -j 2 --timeout 300
 bash "$root/scripts/cross-windows.sh"
+bash "$root/scripts/test-windows.sh"
