@@ -11,11 +11,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KT9_WIN_BUILD_DIR:-$root/build-windows}
 native=${KT9_BUILD_DIR:-$root/build}/bin
 delivery="$build/KT-9 Assistant"
-packages=(wine wine64 fonts-wine)
-[ -f "$delivery/kt9-assistant.exe" ] && packages+=(xvfb xdotool)
-[ -n "${KT9_SHOTS:-}" ] && packages+=(imagemagick)
 gui=false
 [ -f "$delivery/kt9-assistant.exe" ] && gui=true
+packages=(wine wine64 fonts-wine)
+$gui && packages+=(xvfb xdotool)
+[ -n "${KT9_SHOTS:-}" ] && packages+=(imagemagick)
 bash "$root/scripts/ensure-packages.sh" "${packages[@]}"
 
 work="$build/wine-test"
@@ -62,6 +62,8 @@ else
   unset DISPLAY
 fi
 echo "== Wine: a fresh prefix in $WINEPREFIX"
+# A server left running on an old prefix would outlive its deletion.
+[ -d "$WINEPREFIX" ] && { wineserver -k >>"$log" 2>&1 || true; }
 rm -rf "$WINEPREFIX"
 wineboot --init >>"$log" 2>&1
 wineserver -w
