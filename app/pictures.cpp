@@ -1,5 +1,6 @@
 #include "app/pictures.h"
 
+#include <QFontDatabase>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -45,6 +46,27 @@ void DrawLed(QPainter& painter, const QPointF& centre, qreal radius, const QColo
   painter.drawEllipse(centre, radius * 2.2, radius * 2.2);
 }
 
+// The lettering is drawn as an outline scaled into its box: whatever face the
+// system gives for the font asked for (Wine, for one, has none of the usual
+// ones), the text fills its box and is never clipped.
+void DrawFittedText(QPainter& painter, const QRectF& box, const QString& text, QFont font, const QColor& colour) {
+  font.setPixelSize(100);
+  QPainterPath outline;
+  outline.addText(0, 0, font, text);
+  const QRectF ink = outline.boundingRect();
+  if (ink.isEmpty()) return;
+  const qreal scale = std::min(box.width() / ink.width(), box.height() / ink.height());
+  QTransform place;
+  place.translate(box.center().x(), box.center().y());
+  place.scale(scale, scale);
+  place.translate(-ink.center().x(), -ink.center().y());
+  painter.save();
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(colour);
+  painter.drawPath(place.map(outline));
+  painter.restore();
+}
+
 QPixmap DrawIcon(int side) {
   QPixmap pixmap(side, side);
   pixmap.fill(Qt::transparent);
@@ -63,6 +85,13 @@ QPixmap DrawIcon(int side) {
 }
 
 }  // namespace
+
+QRectF NameBox(QSize size) {
+  // Between the top of the body and the display, a little over half as wide
+  // as the body.
+  const qreal w = size.width(), h = size.height();
+  return {w * 0.26, h * 0.075, w * 0.48, h * 0.085};
+}
 
 QIcon ProgramIcon() {
   QIcon icon;
@@ -86,27 +115,23 @@ QPixmap PedalPicture(QSize size, qreal devicePixelRatio) {
   const QRectF body(w * 0.1, h * 0.05, w * 0.8, h * 0.9);
   DrawBody(painter, body, w * 0.08);
 
-  QFont nameFont(QStringLiteral("Sans Serif"));
+  QFont nameFont;  // the desktop's own face, in bold
   nameFont.setBold(true);
-  nameFont.setPixelSize(std::max(8, static_cast<int>(w * 0.17)));
-  painter.setFont(nameFont);
-  painter.setPen(kAccent);
-  painter.drawText(QRectF(body.left(), body.top() + h * 0.03, body.width(), h * 0.09), Qt::AlignCenter,
-                   QStringLiteral("KT-9"));
+  DrawFittedText(painter, NameBox(size), QStringLiteral("KT-9"), nameFont, kAccent);
 
   // The display.
   const QRectF display(body.left() + body.width() * 0.2, body.top() + h * 0.13, body.width() * 0.6, h * 0.08);
   painter.setPen(QPen(QColor(0x08, 0x08, 0x08), 2));
   painter.setBrush(QColor(0x12, 0x3a, 0x2a));
   painter.drawRoundedRect(display, 4, 4);
-  QFont displayFont(QStringLiteral("Monospace"));
+  QFont displayFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   displayFont.setPixelSize(std::max(6, static_cast<int>(display.height() * 0.6)));
   painter.setFont(displayFont);
   painter.setPen(kLedGreen);
   painter.drawText(display, Qt::AlignCenter, QStringLiteral("P01"));
 
   static constexpr std::array<const char*, 8> kSwitchNames{"A", "B", "C", "D", "E", "F", "G", "H"};
-  QFont labelFont(QStringLiteral("Sans Serif"));
+  QFont labelFont;
   labelFont.setPixelSize(std::max(6, static_cast<int>(w * 0.06)));
   const qreal radius = w * 0.085;
   for (int i = 0; i < 8; ++i) {

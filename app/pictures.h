@@ -5,6 +5,7 @@
 
 #include <QIcon>
 #include <QPixmap>
+#include <QRectF>
 #include <QSize>
 
 namespace kt9 {
@@ -12,5 +13,7 @@ namespace kt9 {
 QIcon ProgramIcon();
 // The picture at the left of the pages, `size` in device-independent pixels.
 QPixmap PedalPicture(QSize size, qreal devicePixelRatio = 1.0);
+// Where the picture of that size carries the "KT-9" lettering.
+QRectF NameBox(QSize size);
 
 }  // namespace kt9

@@ -10,7 +10,7 @@
 namespace kt9 {
 
 std::optional<std::string> ReadWholeFile(const std::string& path, std::string* error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = OpenForReading(path);
   if (!file) {
     if (error) *error = "Cannot open " + path + ": " + std::strerror(errno);
     return std::nullopt;

@@ -6,6 +6,7 @@
 // so a full disk, a pulled USB stick or a crash leaves the old file intact.
 #pragma once
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,5 +27,9 @@ bool CanWriteBeside(const std::string& path, std::string* error = nullptr);
 // The file's exact bytes, or nothing when it cannot be opened or read
 // (`error` says why).
 std::optional<std::string> ReadWholeFile(const std::string& path, std::string* error = nullptr);
+
+// Opens the file at the UTF-8 `path` for reading bytes, as std::fopen does
+// (errno says why not). Windows is given the path as UTF-16.
+std::FILE* OpenForReading(const std::string& path);
 
 }  // namespace kt9

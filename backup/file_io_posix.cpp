@@ -83,6 +83,8 @@ FileDescriptor CreateTemporary(const std::string& path, TemporaryFile& temporary
 
 }  // namespace
 
+std::FILE* OpenForReading(const std::string& path) { return std::fopen(path.c_str(), "rb"); }
+
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error) {
   TemporaryFile temporary;
   FileDescriptor fd = CreateTemporary(path, temporary);

@@ -32,6 +32,8 @@ bool WriteAll(HANDLE file, std::string_view bytes) {
 
 }  // namespace
 
+std::FILE* OpenForReading(const std::string& path) { return _wfopen(Wide(path).c_str(), L"rb"); }
+
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error) {
   const std::string temporary = path + ".tmp-" + std::to_string(GetCurrentProcessId());
   const std::wstring wideTemporary = Wide(temporary);

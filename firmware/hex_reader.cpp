@@ -1,5 +1,6 @@
 #include "firmware/hex_reader.h"
 
+#include "common/utf8_path.h"
 #include "firmware/hex_record.h"
 
 #include <cstdio>
@@ -267,7 +268,7 @@ HexLoadResult LoadHexFile(FirmwareImage& image, const std::string& path, const T
   // A folder opens as a stream on some systems and then reads as empty.
   std::error_code error;
   std::ifstream in;
-  if (!std::filesystem::is_directory(path, error)) in.open(path, std::ios::binary);
+  if (!std::filesystem::is_directory(PathFromUtf8(path), error)) in.open(PathFromUtf8(path), std::ios::binary);
   if (!in.is_open()) {
     ClearImage(image);
     HexLoadResult result;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the native build with ctest, a short
-# run of every fuzz target, then the Windows cross build of the core and kt9.
+# run of every fuzz target, then the Windows build (kt9.exe; with the shared
+# Windows Qt also the window program and its installer) run under Wine.
 # KT9_SANITIZE_TESTS=1 adds the whole test suite built with AddressSanitizer
 # and UndefinedBehaviorSanitizer (the sanitize preset, in build-sanitize/);
 # it costs a second full build, so CI leaves it out (see DEVELOPERS.md).
@@ -17,3 +18,4 @@ if [ "${KT9_SANITIZE_TESTS:-0}" = 1 ]; then
     ctest --preset sanitize)
 fi
 bash "$root/scripts/cross-windows.sh"
+bash "$root/scripts/test-windows.sh"

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QAction>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -129,12 +128,9 @@ TEST_F(MainWindowTest, CloseBoxWaitsForTheRunningOperation) {
   EXPECT_FALSE(window_.isVisible());
 }
 
-TEST_F(MainWindowTest, AboutBoxEntryAndBox) {
-  const QList<QAction*> actions = window_.actions();
-  ASSERT_EQ(actions.size(), 1);
-  EXPECT_EQ(actions[0]->text(), "&About KT-9 Assistant...");
-  EXPECT_EQ(window_.contextMenuPolicy(), Qt::ActionsContextMenu);
-
+// Where the about entry is reached from differs per platform: the
+// platform_shell_*_test files check it.
+TEST_F(MainWindowTest, AboutBox) {
   CAboutDlg about(&window_);
   about.show();
   const QStringList texts = LabelTexts(about);

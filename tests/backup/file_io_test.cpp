@@ -2,10 +2,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "backup/file_io.h"
+#include "common/utf8_path.h"
 
 namespace kt9 {
 namespace {
@@ -84,6 +86,27 @@ TEST_F(FileIo, CanWriteBesideNamesTheFolderThatCannotTakeTheFile) {
   fs::permissions(locked, fs::perms::owner_all);
   EXPECT_TRUE(fs::is_empty(locked));
   EXPECT_EQ(FilesInFolder(), 2u);
+}
+
+// An owner's profile folder may hold any letter. Paths are UTF-8 in the
+// program; on Windows they must reach the system as UTF-16, not through the
+// ANSI code page, where "ü" and "é" became U+FFFD or no file at all.
+TEST_F(FileIo, PathsWithLettersOutsideAsciiKeepTheirName) {
+  const std::u8string base = folder_.generic_u8string();
+  const std::string folder = std::string(base.begin(), base.end()) + "/Caf\xC3\xA9";
+  ASSERT_TRUE(fs::create_directories(PathFromUtf8(folder)));
+  const std::string path = folder + "/Ne\xC3\xBC.kt9";
+  std::string error;
+  ASSERT_TRUE(WriteFileAtomically(path, "patches", &error)) << error;
+  ASSERT_TRUE(WriteFileAtomically(path, "patches again", &error)) << error;
+  EXPECT_EQ(ReadWholeFile(path, &error), "patches again") << error;
+
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(PathFromUtf8(folder))) {
+    const std::u8string name = entry.path().filename().u8string();
+    names.emplace_back(name.begin(), name.end());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"Ne\xC3\xBC.kt9"});
 }
 
 }  // namespace

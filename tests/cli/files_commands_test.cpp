@@ -27,6 +27,7 @@ struct CommandResult {
 CommandResult Kt9(std::vector<std::string> args) {
   CLI::App app;
   app.require_subcommand(1);
+  app.allow_windows_style_options(false);  // as kt9 does: "/x" names a file
   CliContext ctx;
   AddFileCommands(app, ctx);
   std::reverse(args.begin(), args.end());

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/utf8_path.h"
 #include "tests/firmware/hex_lines.h"
 
 namespace kt9 {
@@ -100,6 +101,19 @@ TEST_F(HexReaderTest, MissingFileOrFolderCannotBeOpened) {
     EXPECT_FALSE(Load(path)) << path;
     EXPECT_EQ(messages_, std::vector<std::string>{"Could not open Hex file..."}) << path;
   }
+}
+
+// Paths are UTF-8; on Windows they must reach the system as UTF-16, not
+// through the ANSI code page, where "é" and "ü" do not survive.
+TEST_F(HexReaderTest, OpensAPathWithLettersOutsideAscii) {
+  const std::string folder = ::testing::TempDir() + "Caf\xC3\xA9";
+  const std::string path = folder + "/Ne\xC3\xBC.hex";
+  std::filesystem::create_directories(PathFromUtf8(folder));
+  std::ofstream(PathFromUtf8(path), std::ios::binary) << DataRecord(0x10, {0xAB}) << "\n" << kEndOfFile << "\n";
+  EXPECT_TRUE(Load(path)) << ::testing::PrintToString(messages_);
+  ASSERT_EQ(image_.codeBytes.size(), 0x11u);
+  EXPECT_EQ(image_.codeBytes[0x10], 0xAB);
+  std::filesystem::remove_all(PathFromUtf8(folder));
 }
 
 TEST_F(HexReaderTest, DataBeforeAFailingLineStaysPlaced) {
