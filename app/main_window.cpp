@@ -33,7 +33,9 @@ CKT9AssistantDlg::CKT9AssistantDlg(ProgramState& state, QWidget* parent)
   setFixedSize(units.Size(511, 322));
 
   // Tabs in this order; each page's tab shows its title.
-  sheet_->AddPage(new CBackupPage(state.lastBackupPath, state.link, sheet_));
+  auto* backupPage = new CBackupPage(state.lastBackupPath, state.link, sheet_);
+  if (!state.restoreFile.empty()) backupPage->SetRestoreFile(state.restoreFile);
+  sheet_->AddPage(backupPage);
   sheet_->AddPage(new CFlashPage(state.communicator, sheet_));
 
   const QRect marked = units.Rect(5, 5, 505, 285);

@@ -195,4 +195,17 @@ std::vector<Record> PatchListToLegacy(const std::vector<Record>& extended) {
   return out;
 }
 
+BackupContents ConvertedTo(BackupContents contents, RecordLayout layout) {
+  if (contents.layout == layout) return contents;
+  if (layout == RecordLayout::Extended) {
+    contents.system = SystemToExtended(contents.system);
+    contents.patches = PatchListToExtended(contents.patches);
+  } else {
+    contents.system = SystemToLegacy(contents.system);
+    contents.patches = PatchListToLegacy(contents.patches);
+  }
+  contents.layout = layout;
+  return contents;
+}
+
 }  // namespace kt9

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "backup/backup_reader.h"
 #include "backup/records.h"
 
 namespace kt9 {
@@ -33,5 +34,8 @@ Record PatchToLegacy(const Record& extended);
 
 std::vector<Record> PatchListToExtended(const std::vector<Record>& legacy);
 std::vector<Record> PatchListToLegacy(const std::vector<Record>& extended);
+
+// The whole backup in `layout`: unchanged when it is in it already.
+BackupContents ConvertedTo(BackupContents contents, RecordLayout layout);
 
 }  // namespace kt9

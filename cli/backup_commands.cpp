@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "backup/backup_name.h"
 #include "backup/backup_operation.h"
 #include "backup/restore_operation.h"
 #include "cli/commands.h"
@@ -17,8 +18,12 @@ namespace {
 
 int ExitStatus(OperationResult result) { return result == OperationResult::Completed ? kExitOk : kExitFailure; }
 
-int Backup(const CliContext& ctx, const std::string& file) {
-  TerminalUi ui;
+int Backup(const CliContext& ctx, std::string file) {
+  TerminalUi ui(ctx.Level());
+  if (file.empty()) {
+    file = UnusedDefaultBackupPath();
+    ui.Detail("No file given: the backup goes to " + file);
+  }
   ui.savePath = file;
   std::string lastBackupPath = file;
   BackupSummary summary;
@@ -31,10 +36,12 @@ int Backup(const CliContext& ctx, const std::string& file) {
 }
 
 int Restore(const CliContext& ctx, const std::string& file) {
-  TerminalUi ui;
+  TerminalUi ui(ctx.Level());
   ui.openPath = file;
   std::string lastBackupPath;
-  return ExitStatus(RunRestore(ui, ctx.Link(), lastBackupPath));
+  const OperationResult result = RunRestore(ui, ctx.Link(), lastBackupPath);
+  if (result == OperationResult::Completed) std::printf("Restored %s into the pedal\n", file.c_str());
+  return ExitStatus(result);
 }
 
 }  // namespace
@@ -42,8 +49,9 @@ int Restore(const CliContext& ctx, const std::string& file) {
 void AddBackupCommands(CLI::App& app, CliContext& ctx) {
   auto backupFile = std::make_shared<std::string>();
   auto* backup = app.add_subcommand("backup", "Read the pedal's system settings and 99 patches into a KT-9 Backup file");
-  backup->add_option("FILE", *backupFile, "The backup file to write (replaced once the new one is complete)")
-      ->required();
+  backup->add_option("FILE", *backupFile,
+                     "The backup file to write (replaced once the new one is complete); default: "
+                     "\"KT-9 backup YYYY-MM-DD HHMM.kt9\" in the current folder");
   backup->callback([&ctx, backupFile] { ctx.exitCode = Backup(ctx, *backupFile); });
 
   auto restoreFile = std::make_shared<std::string>();

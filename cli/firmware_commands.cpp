@@ -68,20 +68,22 @@ std::optional<BootStatus> Verify(Communicator& link, TerminalUi& ui) {
     return std::nullopt;
   }
   BootStatus status = CheckBootloader(link);
-  std::printf("%s\n", status.text.c_str());
-  std::fflush(stdout);
+  // The versions are the result; a status that says what went wrong is a
+  // message.
+  std::fprintf(status.found ? stdout : stderr, "%s\n", status.text.c_str());
+  std::fflush(status.found ? stdout : stderr);
   return status;
 }
 
 int ShowBootInfo(const CliContext& ctx) {
-  TerminalUi ui;
+  TerminalUi ui(ctx.Level());
   Communicator link(ctx.Link());
   const std::optional<BootStatus> status = Verify(link, ui);
   return status && status->found ? kExitOk : kExitFailure;
 }
 
 int Update(const CliContext& ctx, const UpdateOptions& options) {
-  TerminalUi terminal;
+  TerminalUi terminal(ctx.Level());
   Communicator link(ctx.Link());
   const std::optional<BootStatus> status = Verify(link, terminal);
   if (!status) return kExitFailure;

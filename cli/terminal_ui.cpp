@@ -17,7 +17,23 @@ std::string ForTerminal(const std::string& text) {
   return out;
 }
 
-TerminalUi::TerminalUi() : barOnTerminal_(isatty(STDERR_FILENO) != 0) {}
+namespace {
+
+// Without a terminal, a line at least this often while anything moves.
+constexpr std::chrono::seconds kPlainLineInterval{5};
+
+}  // namespace
+
+TerminalUi::TerminalUi(Verbosity level) : TerminalUi(level, isatty(STDERR_FILENO) != 0) {}
+
+TerminalUi::TerminalUi(Verbosity level, bool barOnTerminal) : level_(level), barOnTerminal_(barOnTerminal) {}
+
+void TerminalUi::Detail(const std::string& text) {
+  if (level_ != Verbosity::Verbose) return;
+  EndBarLine();
+  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fflush(stderr);
+}
 
 void TerminalUi::EndBarLine() {
   if (barDrawn_) {
@@ -61,6 +77,8 @@ void TerminalUi::ProgressOpen() {
   upper_ = 100;
   position_ = 0;
   status_.clear();
+  lastPlainStatus_.clear();
+  lastPlainTenth_ = -1;
 }
 
 void TerminalUi::ProgressClose() { EndBarLine(); }
@@ -86,8 +104,26 @@ void TerminalUi::ProgressAdvance() {
   DrawBar();
 }
 
+void TerminalUi::WritePlainLine() {
+  const int span = std::max(1, upper_ - lower_);
+  const int percent = std::clamp(position_ - lower_, 0, span) * 100 / span;
+  const auto now = std::chrono::steady_clock::now();
+  const bool due = status_ != lastPlainStatus_ || percent / 10 != lastPlainTenth_ ||
+                   now - lastPlainLine_ >= kPlainLineInterval;
+  if (!due || status_.empty()) return;
+  std::fprintf(stderr, "%s: %d%%\n", status_.c_str(), percent);
+  std::fflush(stderr);
+  lastPlainStatus_ = status_;
+  lastPlainTenth_ = percent / 10;
+  lastPlainLine_ = now;
+}
+
 void TerminalUi::DrawBar() {
-  if (!barOnTerminal_) return;
+  if (level_ == Verbosity::Quiet) return;
+  if (!barOnTerminal_) {
+    WritePlainLine();
+    return;
+  }
   constexpr int kWidth = 40;
   const int span = std::max(1, upper_ - lower_);
   const int done = std::clamp(position_ - lower_, 0, span);

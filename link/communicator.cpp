@@ -9,7 +9,7 @@ namespace {
 
 const char* const kNoPedalHint =
     "No serial device looks like the pedal. Is it connected and switched on? A port can also be given "
-    "with --port PATH or KT9_PORT.";
+    "with --port PATH, --port usb:VID:PID[:SERIAL] or KT9_PORT; `kt9 ports` lists the serial devices.";
 
 std::string HintFor(const std::string& portName, PortOpenError error, const std::string& detail) {
   switch (error) {
@@ -38,11 +38,16 @@ Communicator::~Communicator() { Close(); }
 bool Communicator::Open(OperationUi* ui) {
   Close();
   openHint_.clear();
-  portName_ = options_.port;
+  // A plain port name is opened as given; only discovery and usb: names
+  // need the platform's list.
+  const bool listNeeded = options_.port.empty() || ParseUsbPortSpec(options_.port).has_value();
+  const PortChoice choice =
+      ChoosePedalPort(listNeeded ? ListSerialPorts(ui) : std::vector<SerialDevice>{}, options_.port);
+  portName_ = choice.port;
   if (portName_.empty()) {
-    if (const auto device = FindPedalDevice(ListSerialPorts(ui))) portName_ = device->portName;
+    if (!choice.candidates.empty()) return Fail(ui, "Several serial devices could be the pedal: " + choice.rule);
+    return Fail(ui, options_.port.empty() ? kNoPedalHint : "No serial device matches " + options_.port + ".");
   }
-  if (portName_.empty()) return Fail(ui, kNoPedalHint);
 
   PortOpenResult opened = OpenSerialPort(portName_);
   if (!opened.port) return Fail(ui, HintFor(portName_, opened.error, opened.detail));

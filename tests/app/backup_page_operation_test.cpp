@@ -34,7 +34,7 @@ class PagePrompts : public Prompts {
     if (duringSave) duringSave();
     return savePath;
   }
-  std::optional<std::string> OpenPath(QWidget*) override { return openPath; }
+  std::optional<std::string> OpenPath(QWidget*, const std::string&) override { return openPath; }
 };
 
 using test::Button;

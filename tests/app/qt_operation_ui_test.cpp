@@ -39,7 +39,7 @@ class ScriptedPrompts : public Prompts {
     saveInitialPath = initialPath;
     return savePath;
   }
-  std::optional<std::string> OpenPath(QWidget*) override { return openPath; }
+  std::optional<std::string> OpenPath(QWidget*, const std::string&) override { return openPath; }
 };
 
 using test::Button;

@@ -1,0 +1,25 @@
+#include "cli/interrupt.h"
+
+#include <csignal>
+#include <cstdlib>
+
+namespace kt9::cli {
+namespace {
+
+volatile std::sig_atomic_t interrupts = 0;
+
+extern "C" void OnInterrupt(int) {
+  // Only async-signal-safe work here: count, and leave at once the second
+  // time (130: ended by SIGINT, as shells report it).
+  if (interrupts > 0) std::_Exit(130);
+  interrupts = 1;
+}
+
+}  // namespace
+
+void InstallInterruptHandler() { std::signal(SIGINT, OnInterrupt); }
+bool InterruptRequested() { return interrupts != 0; }
+void RequestInterrupt() { interrupts = 1; }
+void ClearInterrupt() { interrupts = 0; }
+
+}  // namespace kt9::cli
