@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "cli/terminal_ui.h"
 #include "firmware/boot_status.h"
+#include "firmware/program_folder.h"
 #include "firmware/update_procedure.h"
 
 namespace kt9::cli {
@@ -14,6 +15,7 @@ namespace {
 
 struct UpdateOptions {
   std::string hexFile;
+  bool list = false;
   bool restart = false;
   bool noRestart = false;
   bool verifyAnyhow = false;
@@ -82,7 +84,24 @@ int ShowBootInfo(const CliContext& ctx) {
   return status && status->found ? kExitOk : kExitFailure;
 }
 
+// The firmware files the update page offers, one path a line.
+int ListFirmwareFiles() {
+  const std::vector<std::string> files = FirmwareFiles();
+  for (const std::string& file : files) std::printf("%s\n", file.c_str());
+  if (files.empty()) {
+    std::string folders;
+    for (const std::string& folder : FirmwareFolders()) folders += "\n  " + folder;
+    std::fprintf(stderr, "No firmware files (*.hex) in:%s\n", folders.c_str());
+  }
+  return kExitOk;
+}
+
 int Update(const CliContext& ctx, const UpdateOptions& options) {
+  if (options.list) return ListFirmwareFiles();
+  if (options.hexFile.empty()) {
+    std::fprintf(stderr, "kt9 update needs the firmware file (HEXFILE); kt9 update --list shows those offered.\n");
+    return kExitUsage;
+  }
   TerminalUi terminal(ctx.Level());
   Communicator link(ctx.Link());
   const std::optional<BootStatus> status = Verify(link, terminal);
@@ -106,7 +125,9 @@ void AddFirmwareCommands(CLI::App& app, CliContext& ctx) {
 
   auto options = std::make_shared<UpdateOptions>();
   CLI::App* update = app.add_subcommand("update", "Program the pedal's firmware from an Intel HEX file");
-  update->add_option("HEXFILE", options->hexFile, "The firmware file")->required();
+  auto* hexFile = update->add_option("HEXFILE", options->hexFile, "The firmware file");
+  update->add_flag("--list", options->list, "List the firmware files offered (beside the program and in its data folder)")
+      ->excludes(hexFile);
   CLI::Option* restart = update->add_flag("--restart", options->restart, "Restart the pedal when the update is done");
   CLI::Option* noRestart = update->add_flag("--no-restart", options->noRestart, "Leave the pedal in programming mode");
   restart->excludes(noRestart);

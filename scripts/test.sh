@@ -8,4 +8,5 @@ bash "$root/scripts/ensure-packages.sh" "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[
 bash "$root/scripts/build.sh"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "${KT9_BUILD_DIR:-$root/build}" --output-on-failure -j 2 --timeout 300
+bash "$root/scripts/test-package.sh"
 bash "$root/scripts/cross-windows.sh"
