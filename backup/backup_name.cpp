@@ -15,7 +15,10 @@ std::string UnusedDefaultBackupPath(const std::string& folder) {
   std::tm local{};
   // localtime is not reentrant, but everything here runs on one thread.
   if (const std::tm* converted = std::localtime(&now)) local = *converted;
-  const std::filesystem::path base = std::filesystem::path(folder) / DefaultBackupName(local);
+  // Absolute, so the user is told where the file went.
+  std::error_code error;
+  const std::filesystem::path where = folder.empty() ? std::filesystem::current_path(error) : std::filesystem::path(folder);
+  const std::filesystem::path base = where / DefaultBackupName(local);
   std::filesystem::path candidate = base;
   for (int n = 2; std::filesystem::exists(candidate); ++n) {
     candidate = base.parent_path() / (base.stem().string() + " (" + std::to_string(n) + ")" + base.extension().string());

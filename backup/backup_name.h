@@ -10,7 +10,8 @@ namespace kt9 {
 // "KT-9 backup YYYY-MM-DD HHMM.kt9" for the given local time.
 std::string DefaultBackupName(const std::tm& local);
 
-// DefaultBackupName for now, in `folder` (empty: the current folder). When a
+// DefaultBackupName for now, in `folder` (empty: the current folder, as an
+// absolute path). When a
 // file of that name is already there (a second backup within the same
 // minute), " (2)", " (3)", ... goes before the extension, so an earlier
 // backup is never replaced by one that was not asked to replace it.

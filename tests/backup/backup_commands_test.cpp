@@ -24,9 +24,10 @@ struct ToolRun {
   std::string out, err;
 };
 
+// Quiet: standard error holds the operations' messages alone, no progress.
 ToolRun RunKt9(const test::TempDir& dir, const std::string& args) {
   const std::string errFile = dir.File("stderr.txt");
-  const test::ToolRun run = test::RunCommand(std::string("env -u KT9_PORT -u KT9_TRACE ") + KT9_BINARY + " " +
+  const test::ToolRun run = test::RunCommand(std::string("env -u KT9_PORT -u KT9_TRACE ") + KT9_BINARY + " -q " +
                                              args + " 2>" + errFile + " </dev/null");
   return {run.status, run.output, ReadWholeFile(errFile).value_or("")};
 }
@@ -41,7 +42,7 @@ TEST(BackupCommands, BackupThenRestoreThroughTheTool) {
   const ToolRun backup = RunKt9(dir, "--port " + sim.Port() + " backup " + dir.File("b.kt9"));
   EXPECT_EQ(backup.status, 0) << backup.err;
   EXPECT_EQ(backup.out, "Saved the system settings and 99 patches (legacy layout) to " + dir.File("b.kt9") + "\n");
-  EXPECT_EQ(backup.err, "");  // no bar when standard error is no terminal
+  EXPECT_EQ(backup.err, "");
   std::string expected;
   WriteBackupText(RecordLayout::Legacy, image.System(RecordLayout::Legacy), image.CleanPatches(RecordLayout::Legacy),
                   expected);
@@ -55,7 +56,7 @@ TEST(BackupCommands, BackupThenRestoreThroughTheTool) {
   ASSERT_TRUE(WriteFileAtomically(dir.File("three.kt9"), three));
   const ToolRun restore = RunKt9(dir, "--port " + sim.Port() + " restore " + dir.File("three.kt9"));
   EXPECT_EQ(restore.status, 0) << restore.err;
-  EXPECT_EQ(restore.out, "");
+  EXPECT_EQ(restore.out, "Restored " + dir.File("three.kt9") + " into the pedal\n");
   EXPECT_EQ(restore.err, "Completed: All data written ok!\n");
 }
 
