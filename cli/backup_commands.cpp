@@ -25,6 +25,7 @@ int Backup(const CliContext& ctx, std::string file) {
     ui.Detail("No file given: the backup goes to " + file);
   }
   ui.savePath = file;
+  ui.DetailPort(ctx.Link().port);
   std::string lastBackupPath = file;
   BackupSummary summary;
   const OperationResult result = RunBackup(ui, ctx.Link(), lastBackupPath, &summary);
@@ -38,6 +39,7 @@ int Backup(const CliContext& ctx, std::string file) {
 int Restore(const CliContext& ctx, const std::string& file) {
   TerminalUi ui(ctx.Level());
   ui.openPath = file;
+  ui.DetailPort(ctx.Link().port);
   std::string lastBackupPath;
   const OperationResult result = RunRestore(ui, ctx.Link(), lastBackupPath);
   if (result == OperationResult::Completed) std::printf("Restored %s into the pedal\n", file.c_str());

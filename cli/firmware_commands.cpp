@@ -64,6 +64,7 @@ class UpdateUi : public OperationUi {
 
 // The page's Verify: open the link, ask the bootloader, print the status.
 std::optional<BootStatus> Verify(Communicator& link, TerminalUi& ui) {
+  ui.DetailPort(link.Options().port);
   if (!link.Open(&ui)) {
     if (!link.OpenHint().empty()) std::fprintf(stderr, "%s\n", link.OpenHint().c_str());
     ui.ShowMessage(kCommunicationClosed);

@@ -17,7 +17,8 @@ const char* LayoutName(uint16_t versionWord) {
 }
 
 int ShowInfo(const CliContext& ctx) {
-  TerminalUi ui;
+  TerminalUi ui(ctx.Level());
+  ui.DetailPort(ctx.Link().port);
   Communicator link(ctx.Link());
   if (!link.Open(&ui)) {
     if (!link.OpenHint().empty()) std::fprintf(stderr, "%s\n", link.OpenHint().c_str());

@@ -1,5 +1,7 @@
 #include "cli/terminal_ui.h"
 
+#include "link/port_list.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +29,12 @@ constexpr std::chrono::seconds kPlainLineInterval{5};
 TerminalUi::TerminalUi(Verbosity level) : TerminalUi(level, isatty(STDERR_FILENO) != 0) {}
 
 TerminalUi::TerminalUi(Verbosity level, bool barOnTerminal) : level_(level), barOnTerminal_(barOnTerminal) {}
+
+void TerminalUi::DetailPort(const std::string& request) {
+  if (level_ != Verbosity::Verbose) return;
+  const PortChoice choice = ChoosePedalPort(ListSerialPorts(), request);
+  Detail(choice.port.empty() ? "No port chosen: " + choice.rule : "Port " + choice.port + " (" + choice.rule + ")");
+}
 
 void TerminalUi::Detail(const std::string& text) {
   if (level_ != Verbosity::Verbose) return;

@@ -47,6 +47,9 @@ class TerminalUi : public OperationUi {
 
   // Extra words for -v; nothing otherwise.
   void Detail(const std::string& text);
+  // For -v: the port the pedal will be looked for on, and the rule that
+  // chose it.
+  void DetailPort(const std::string& request);
 
   int MessagesShown() const { return messages_; }
 

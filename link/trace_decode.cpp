@@ -83,7 +83,8 @@ std::string DecodeBoot(const uint8_t* data, std::size_t count) {
   if (count < kShortestBootFrame) return "boot frame, cut short (" + std::to_string(count) + " bytes)";
   const bool request = data[4] == kBootRequestMark;
   const uint8_t command = data[kBootCommandOffset];
-  std::string text = std::string("boot ") + (request ? "" : "reply ") + BootCommandName(command);
+  std::string text = request ? "boot " : "boot reply ";
+  text += BootCommandName(command);
   // Read, write and erase carry one count byte, then the 24-bit address.
   const bool addressed = command == BL_READ_BLOCK || command == BL_WRITE_BLOCK || command == BL_ERASE_PAGES;
   if (addressed && count >= kBootParameterOffset + 8 + 2) {

@@ -29,6 +29,8 @@ TEST(Conventions, GlobalOptionsWorkBeforeAndAfterTheSubcommand) {
   }
   const Kt9Run traced = RunKt9In(dir, "info --trace " + port);
   EXPECT_TRUE(Holds(traced.err, "send 9: READ 0xFF00 len 2 ok\n")) << traced.err;
+  const Kt9Run verbose = RunKt9In(dir, "info -v " + port);
+  EXPECT_TRUE(Holds(verbose.err, "Port " + sim.Port() + " (named with --port or KT9_PORT)\n")) << verbose.err;
   EXPECT_EQ(RunKt9In(dir, "info -q -v " + port).status, 2);  // one or the other
 }
 
