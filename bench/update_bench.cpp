@@ -64,9 +64,9 @@ Figures TimeUpdate(const std::string& folder, const std::string& hex, millisecon
   kt9::Communicator link(options);
   if (!link.Open()) return figures;
   QuietUi ui;
-  kt9::UpdateRequest request{"OK - BL V1.2, FW V2.3", hex, {}};
+  kt9::UpdateRequest request{"OK - BL V1.2, FW V2.3", hex};
   const Clock::time_point start = Clock::now();
-  figures.completed = kt9::RunUpdate(link, request, ui);
+  figures.completed = kt9::RunUpdate(link, request, ui).Completed();
   figures.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   link.Close();
   figures.exchanges = CountLines(log);

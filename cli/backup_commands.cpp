@@ -16,8 +16,6 @@ namespace kt9::cli {
 
 namespace {
 
-int ExitStatus(OperationResult result) { return result == OperationResult::Completed ? kExitOk : kExitFailure; }
-
 int Backup(const CliContext& ctx, std::string file) {
   TerminalUi ui(ctx.Level());
   if (file.empty()) {
@@ -28,12 +26,12 @@ int Backup(const CliContext& ctx, std::string file) {
   ui.DetailPort(ctx.Link().port);
   std::string lastBackupPath = file;
   BackupSummary summary;
-  const OperationResult result = RunBackup(ui, ctx.Link(), lastBackupPath, &summary);
-  if (result == OperationResult::Completed) {
+  const OperationOutcome outcome = RunBackup(ui, ctx.Link(), lastBackupPath, &summary);
+  if (outcome.Completed()) {
     std::printf("Saved the system settings and %zu patches (%s layout) to %s\n", summary.patches,
                 LayoutName(summary.layout), summary.path.c_str());
   }
-  return ExitStatus(result);
+  return ExitStatus(outcome);
 }
 
 int Restore(const CliContext& ctx, const std::string& file) {
@@ -41,9 +39,9 @@ int Restore(const CliContext& ctx, const std::string& file) {
   ui.openPath = file;
   ui.DetailPort(ctx.Link().port);
   std::string lastBackupPath;
-  const OperationResult result = RunRestore(ui, ctx.Link(), lastBackupPath);
-  if (result == OperationResult::Completed) std::printf("Restored %s into the pedal\n", file.c_str());
-  return ExitStatus(result);
+  const OperationOutcome outcome = RunRestore(ui, ctx.Link(), lastBackupPath);
+  if (outcome.Completed()) std::printf("Restored %s into the pedal\n", file.c_str());
+  return ExitStatus(outcome);
 }
 
 }  // namespace

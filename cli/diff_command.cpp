@@ -28,18 +28,18 @@ struct DiffOptions {
 // the exit status for the failure.
 std::optional<BackupContents> ReadPedal(const CliContext& ctx, int& status) {
   TerminalUi ui(ctx.Level());
+  ui.DetailPort(ctx.Link().port);
   Communicator link(ctx.Link());
-  if (!link.Open()) {
-    std::fprintf(stderr, "%s\n", link.OpenHint().c_str());
-    status = kExitNoDevice;
+  OperationOutcome failure;
+  if (!OpenPedalLink(link, ui, failure)) {
+    status = ExitStatus(failure);
     return std::nullopt;
   }
-  ui.Detail("Reading the pedal on " + link.PortName());
   status = kExitUsage;
-  const std::optional<RecordLayout> layout = ChoosePedalLayout(link, ui);
+  const std::optional<RecordLayout> layout = ChoosePedalLayout(link, ui, failure);
   if (!layout) return std::nullopt;
   BackupContents pedal{*layout, MakeSystemRecord(*layout), {}};
-  OpenProgress(ui, "Reading SYSTEM data");
+  ProgressWindow progress(ui, "Reading SYSTEM data");
   bool complete = ReadBlock(link, CMD_READ, REPLY_READ, kSystemAddress, pedal.system);
   ui.ProgressAdvance();
   ui.ProgressSetStatus("Reading PATCH data");
@@ -50,9 +50,8 @@ std::optional<BackupContents> ReadPedal(const CliContext& ctx, int& status) {
     pedal.patches.push_back(std::move(patch));
     ui.ProgressAdvance();
   }
-  ui.ProgressClose();
   if (!complete) {
-    std::fprintf(stderr, "Could not read all of the pedal's records from %s.\n", link.PortName().c_str());
+    ui.ShowMessage("Could not read all of the pedal's records from " + link.PortName() + ".");
     return std::nullopt;
   }
   return pedal;
@@ -75,7 +74,7 @@ int Diff(const CliContext& ctx, const DiffOptions& options) {
     std::fprintf(stderr, "%s is in the %s layout, %s in the %s layout: compared after converting %s.\n",
                  options.first.c_str(), LayoutName(first->layout), secondName.c_str(), LayoutName(second->layout),
                  secondName.c_str());
-    second = ConvertedTo(std::move(*second), first->layout);
+    ConvertContents(*second, first->layout);
   }
   const BackupDiff diff = DiffBackups(*first, *second);
   for (const std::string& line : diff.Lines()) std::printf("%s\n", line.c_str());

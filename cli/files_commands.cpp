@@ -91,7 +91,7 @@ void Convert(const std::string& target, const std::string& in, const std::string
   }
   const RecordLayout to = target == "extended" ? RecordLayout::Extended : RecordLayout::Legacy;
   const RecordLayout from = contents->layout;
-  *contents = ConvertedTo(std::move(*contents), to);
+  ConvertContents(*contents, to);
   std::string text;
   WriteBackupText(to, contents->system, contents->patches, text);
   std::string error;

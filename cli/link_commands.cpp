@@ -4,6 +4,7 @@
 
 #include "cli/commands.h"
 #include "cli/terminal_ui.h"
+#include "backup/records.h"
 #include "link/device_requests.h"
 
 namespace kt9::cli {
@@ -11,17 +12,17 @@ namespace {
 
 // The record layout a version word selects, in the words kt9 info prints.
 const char* LayoutName(uint16_t versionWord) {
-  if (versionWord > 0x02FF) return "not supported (Sorry this program does not suport your firmware version)";
-  if (versionWord > 0x0104) return "extended";
-  return "legacy";
+  const std::optional<RecordLayout> layout = LayoutForVersion(versionWord);
+  if (!layout) return "not supported (Sorry this program does not suport your firmware version)";
+  return kt9::LayoutName(*layout);
 }
 
 int ShowInfo(const CliContext& ctx) {
   TerminalUi ui(ctx.Level());
   ui.DetailPort(ctx.Link().port);
   Communicator link(ctx.Link());
-  if (!link.Open(&ui)) {
-    if (!link.OpenHint().empty()) std::fprintf(stderr, "%s\n", link.OpenHint().c_str());
+  if (!link.Open()) {
+    ui.ShowDeviceNotFound(link.OpenHint());
     return kExitNoDevice;
   }
   const std::optional<uint16_t> version = ReadVersionWord(link);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <iostream>
 
 namespace kt9::cli {
@@ -51,16 +52,19 @@ void TerminalUi::EndBarLine() {
 }
 
 void TerminalUi::ShowMessage(const std::string& text) {
-  ++messages_;
   EndBarLine();
   std::fprintf(stderr, "%s\n", ForTerminal(text).c_str());
   std::fflush(stderr);
 }
 
-bool TerminalUi::AskYesNo(const std::string& text) {
-  const bool first = questions_++ == 0;
-  std::optional<bool> preset = first ? firstQuestionAnswer : laterQuestionsAnswer;
-  if (!preset) preset = yesNoAnswer;
+void TerminalUi::ShowDeviceNotFound(const std::string& hint) {
+  ShowMessage(kDeviceNotFound);
+  if (!hint.empty()) ShowMessage(hint);
+}
+
+bool TerminalUi::AskYesNo(Question question, const std::string& text) {
+  const auto found = answers.find(question);
+  const std::optional<bool> preset = found == answers.end() ? std::nullopt : std::optional<bool>(found->second);
   EndBarLine();
   std::fprintf(stderr, "%s [y/N] ", ForTerminal(text).c_str());
   if (preset) {
@@ -116,8 +120,10 @@ void TerminalUi::WritePlainLine() {
   const int span = std::max(1, upper_ - lower_);
   const int percent = std::clamp(position_ - lower_, 0, span) * 100 / span;
   const auto now = std::chrono::steady_clock::now();
-  const bool due = status_ != lastPlainStatus_ || percent / 10 != lastPlainTenth_ ||
-                   now - lastPlainLine_ >= kPlainLineInterval;
+  // A bar set back to its start within the same status is housekeeping at
+  // the end of an operation, not progress.
+  const bool due = status_ != lastPlainStatus_ || percent / 10 > lastPlainTenth_ ||
+                   (percent / 10 == lastPlainTenth_ && now - lastPlainLine_ >= kPlainLineInterval);
   if (!due || status_.empty()) return;
   std::fprintf(stderr, "%s: %d%%\n", status_.c_str(), percent);
   std::fflush(stderr);

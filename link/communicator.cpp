@@ -35,26 +35,26 @@ Communicator::Communicator(LinkOptions options) : options_(std::move(options)) {
 
 Communicator::~Communicator() { Close(); }
 
-bool Communicator::Open(OperationUi* ui) {
+bool Communicator::Open() {
   Close();
   openHint_.clear();
   // A plain port name is opened as given; only discovery and usb: names
   // need the platform's list.
   const bool listNeeded = options_.port.empty() || ParseUsbPortSpec(options_.port).has_value();
   const PortChoice choice =
-      ChoosePedalPort(listNeeded ? ListSerialPorts(ui) : std::vector<SerialDevice>{}, options_.port);
+      ChoosePedalPort(listNeeded ? ListSerialPorts() : std::vector<SerialDevice>{}, options_.port);
   portName_ = choice.port;
   if (portName_.empty()) {
-    if (!choice.candidates.empty()) return Fail(ui, "Several serial devices could be the pedal: " + choice.rule);
-    return Fail(ui, options_.port.empty() ? kNoPedalHint : "No serial device matches " + options_.port + ".");
+    if (!choice.candidates.empty()) return Fail("Several serial devices could be the pedal: " + choice.rule);
+    return Fail(options_.port.empty() ? kNoPedalHint : "No serial device matches " + options_.port + ".");
   }
 
   PortOpenResult opened = OpenSerialPort(portName_);
-  if (!opened.port) return Fail(ui, HintFor(portName_, opened.error, opened.detail));
+  if (!opened.port) return Fail(HintFor(portName_, opened.error, opened.detail));
   port_ = std::move(opened.port);
   if (!port_->Configure() || !port_->SetTimeouts(std::nullopt)) {
     port_.reset();
-    return Fail(ui, portName_ + " does not take the pedal's line settings; is it a serial port?");
+    return Fail(portName_ + " does not take the pedal's line settings; is it a serial port?");
   }
   // Whatever the pedal or the driver left in the input queue belongs to no
   // request of ours.
@@ -65,9 +65,8 @@ bool Communicator::Open(OperationUi* ui) {
   return true;
 }
 
-bool Communicator::Fail(OperationUi* ui, std::string hint) {
+bool Communicator::Fail(std::string hint) {
   openHint_ = std::move(hint);
-  if (ui != nullptr) ui->ShowMessage("Device not found");
   return false;
 }
 

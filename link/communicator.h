@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "common/operation_ui.h"
 
 namespace kt9 {
 
@@ -78,9 +77,9 @@ class Communicator {
   // it refuses to guess), opens it exclusively, sets the line
   // settings, drains stale input and applies the working time-outs. Closes an
   // earlier open port first. When no port is found, or the port cannot be
-  // opened or set up, it shows "Device not found" through `ui` (when given),
-  // leaves the reason in OpenHint() and returns false.
-  bool Open(OperationUi* ui = nullptr);
+  // opened or set up, it leaves the reason in OpenHint() and returns false;
+  // the caller tells the user ("Device not found").
+  bool Open();
   // Closes the port and resets the reply parser.
   void Close();
   bool IsOpen() const { return open_ != 0; }
@@ -106,7 +105,7 @@ class Communicator {
   const std::string& OpenHint() const { return openHint_; }
 
  private:
-  bool Fail(OperationUi* ui, std::string hint);
+  bool Fail(std::string hint);
   bool ReadBytes(std::size_t count, std::vector<uint8_t>& out, const char* traceDirection);
 
   LinkOptions options_;

@@ -8,11 +8,12 @@
 #include <QTest>
 
 #include "app/prompts.h"
-#include "backup/backup_page.h"
+#include "app/backup_page.h"
 #include "backup/backup_reader.h"
 #include "backup/backup_writer.h"
 #include "backup/file_io.h"
 #include "backup/layout_conversion.h"
+#include "common/operation_ui.h"
 #include "tests/app/find_widgets.h"
 #include "tests/backup/pedal_image.h"
 #include "tests/support/sim_process.h"

@@ -60,7 +60,7 @@ TEST(BackupCommands, BackupThenRestoreThroughTheTool) {
   EXPECT_EQ(restore.err, "Completed: All data written ok!\n");
 }
 
-TEST(BackupCommands, FailuresExitWithStatusOneAndTheirMessage) {
+TEST(BackupCommands, FailuresExitWithTheirStatusAndMessage) {
   test::TempDir dir;
   test::SimProcess sim({"--version-word", "0x0300"});
   ASSERT_TRUE(sim.Started());
@@ -69,19 +69,21 @@ TEST(BackupCommands, FailuresExitWithStatusOneAndTheirMessage) {
   std::fclose(junk);
   struct Case {
     std::string args;
+    int status;
     std::string err;
   } const cases[] = {
-      {"--port " + sim.Port() + " backup " + dir.File("x.kt9"),
+      {"--port " + sim.Port() + " backup " + dir.File("x.kt9"), 1,
        "Sorry this program does not suport your firmware version\n"},
-      {"--port " + sim.Port() + " restore " + dir.File("junk.kt9"),
+      {"--port " + sim.Port() + " restore " + dir.File("junk.kt9"), 1,
        "Sorry this program does not suport your firmware version\n"},
-      {"--port " + dir.File("nowhere") + " restore " + dir.File("junk.kt9"),
-       "Device not found\nSorry could not contact the KT-9. Check the USB connection.\n"},
+      {"--port " + dir.File("nowhere") + " restore " + dir.File("junk.kt9"), 3,
+       "Device not found\n" + dir.File("nowhere") + " does not exist.\nSorry could not contact the KT-9. Check the USB "
+       "connection.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     const ToolRun run = RunKt9(dir, c.args);
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(run.out, "");
   }

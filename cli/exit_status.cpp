@@ -1,0 +1,22 @@
+#include "cli/commands.h"
+
+namespace kt9::cli {
+
+// Scripts tell a missing pedal and a failed read-back apart from other
+// failures; everything else that went wrong is 1.
+int ExitStatus(const OperationOutcome& outcome) {
+  switch (outcome.error) {
+    case OperationError::None:
+      return kExitOk;
+    case OperationError::NoDevice:
+      return kExitNoDevice;
+    case OperationError::VerificationFailed:
+      return kExitVerification;
+    case OperationError::Cancelled:
+      return kExitInterrupted;
+    default:
+      return kExitFailure;
+  }
+}
+
+}  // namespace kt9::cli
