@@ -17,6 +17,7 @@ struct PedalRecords {
   Record system;
   bool systemRead = false;
   std::vector<Record> patches;  // those read, in slot order
+  bool stopped = false;         // the user stopped the reading
 };
 
 // The system record, then every patch slot, one request each. A patch that
@@ -31,6 +32,10 @@ PedalRecords ReadPedalRecords(Communicator& link, OperationUi& ui, RecordLayout 
   ui.PumpMessages();
   ui.ProgressSetStatus("Reading PATCH data");
   for (int slot = 0; slot < kPatchSlots; ++slot) {
+    if (ui.CancelRequested()) {
+      records.stopped = true;
+      break;
+    }
     Record patch = MakePatchRecord(layout);
     const bool read = ReadBlock(link, CMD_READ, REPLY_READ, *PatchAddress(slot), patch);
     SanitizePatchName(patch);
@@ -90,6 +95,12 @@ OperationOutcome RunBackup(OperationUi& ui, const LinkOptions& options, std::str
   const std::optional<RecordLayout> layout = ChoosePedalLayout(link, ui, outcome);
   if (!layout) return outcome;
   const PedalRecords records = ReadPedalRecords(link, ui, *layout);
+  if (records.stopped) {
+    link.Close();
+    return Fail(ui, OperationError::Stopped,
+                "Stopped: the backup was stopped before all patches were read, so nothing was saved. The KT-9 was "
+                "only read and is unchanged.");
+  }
   outcome = JudgeRecords(records, ui);
   link.Close();  // the pedal is free again before the user is asked anything
   if (!outcome.Completed()) return outcome;

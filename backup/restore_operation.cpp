@@ -48,19 +48,38 @@ std::optional<BackupContents> LoadForPedal(const std::string& path, RecordLayout
   return contents;
 }
 
+struct WriteCount {
+  int errors = 0;
+  std::optional<std::size_t> stoppedAfter;  // patches written when the user stopped
+};
+
 // Every record is tried; a failed one is counted and the next goes on, so
-// the pedal ends up holding as much of the file as it took.
-int WriteRecords(Communicator& link, OperationUi& ui, const BackupContents& contents) {
-  int errors = WriteSystemRecord(link, contents.system) ? 0 : 1;
+// the pedal ends up holding as much of the file as it took. A stop asked for
+// is honoured between two records, never inside one.
+WriteCount WriteRecords(Communicator& link, OperationUi& ui, const BackupContents& contents) {
+  WriteCount count;
+  count.errors = WriteSystemRecord(link, contents.system) ? 0 : 1;
   ui.ProgressAdvance();
   ui.PumpMessages();
   ui.ProgressSetStatus("Writing PATCH data");
   for (uint16_t slot = 0; slot < contents.patches.size(); ++slot) {
-    if (!WritePatchRecord(link, contents.patches[slot], slot)) ++errors;
+    if (ui.CancelRequested()) {
+      count.stoppedAfter = slot;
+      return count;
+    }
+    if (!WritePatchRecord(link, contents.patches[slot], slot)) ++count.errors;
     ui.ProgressAdvance();
     ui.PumpMessages();
   }
-  return errors;
+  return count;
+}
+
+std::string StoppedRestoreMessage(std::size_t written, std::size_t total) {
+  const std::string done = written == 0 ? "the system settings were written, no patch yet"
+                                        : "the system settings and patches 1 to " + std::to_string(written) +
+                                              " were written";
+  return "Stopped: " + done + "; patches " + std::to_string(written + 1) + " to " + std::to_string(total) +
+         " still hold what the KT-9 held before. Run the restore again to write the whole backup.";
 }
 
 }  // namespace
@@ -77,7 +96,11 @@ OperationOutcome RunRestore(OperationUi& ui, const LinkOptions& options, std::st
   const std::optional<BackupContents> contents = LoadForPedal(*path, *layout, ui, outcome);
   if (!contents) return outcome;
   const ProgressWindow progress(ui, "Writing SYSTEM data");
-  if (WriteRecords(link, ui, *contents) > 0) {
+  const WriteCount count = WriteRecords(link, ui, *contents);
+  if (count.stoppedAfter) {
+    return Fail(ui, OperationError::Stopped, StoppedRestoreMessage(*count.stoppedAfter, contents->patches.size()));
+  }
+  if (count.errors > 0) {
     return Fail(ui, OperationError::WriteFailed, "Failed: Not all data could be written to the KT-9 Device");
   }
   ui.ShowMessage("Completed: All data written ok!");

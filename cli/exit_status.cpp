@@ -12,7 +12,7 @@ int ExitStatus(const OperationOutcome& outcome) {
       return kExitNoDevice;
     case OperationError::VerificationFailed:
       return kExitVerification;
-    case OperationError::Cancelled:
+    case OperationError::Stopped:
       return kExitInterrupted;
     default:
       return kExitFailure;

@@ -1,5 +1,6 @@
 #include "cli/terminal_ui.h"
 
+#include "cli/interrupt.h"
 #include "link/port_list.h"
 
 #include <unistd.h>
@@ -30,6 +31,8 @@ constexpr std::chrono::seconds kPlainLineInterval{5};
 TerminalUi::TerminalUi(Verbosity level) : TerminalUi(level, isatty(STDERR_FILENO) != 0) {}
 
 TerminalUi::TerminalUi(Verbosity level, bool barOnTerminal) : level_(level), barOnTerminal_(barOnTerminal) {}
+
+bool TerminalUi::CancelRequested() { return InterruptRequested(); }
 
 void TerminalUi::DetailPort(const std::string& request) {
   if (level_ != Verbosity::Verbose) return;

@@ -46,6 +46,8 @@ class TerminalUi : public OperationUi {
   void ProgressSetPosition(int position) override;
   void ProgressAdvance() override;
   void PumpMessages() override {}
+  // Ctrl-C was pressed (cli/interrupt.h).
+  bool CancelRequested() override;
 
   // Extra words for -v; nothing otherwise.
   void Detail(const std::string& text);
