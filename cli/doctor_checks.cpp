@@ -32,7 +32,11 @@ Finding AccessFinding(const PortNode& node) {
   }
   std::string text = node.path + " belongs to group " + node.group + " (" + node.mode + ") and you are not in it";
   std::string fix;
-  if (node.listedInGroup) {
+  if (!node.groupMayUse) {
+    // Joining the group would not help: only the owner may use the node.
+    text = "you may not open " + node.path + " (" + node.mode + ", group " + node.group + ")";
+    fix = "Install the udev rule for the pedal (kt9 doctor --udev-rule), which gives whoever is logged in access.";
+  } else if (node.listedInGroup) {
     text = node.path + " belongs to group " + node.group + " (" + node.mode +
            "); you were added to it, but this session started before that";
     fix = "Log out and in again (or reboot).";

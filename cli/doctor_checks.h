@@ -18,6 +18,7 @@ struct PortNode {
   bool canOpen = false;            // the user may read and write it
   std::string group;               // the node's group ("dialout")
   std::string mode;                // "crw-rw----"
+  bool groupMayUse = true;         // the group has read and write access
   bool inGroupNow = false;         // this session has the group
   bool listedInGroup = false;      // the user is a member, effective after the next log-in
   bool udevRuleGrants = false;     // a udev rule names the device's ids and grants access

@@ -113,6 +113,7 @@ PortNode InspectNode(const std::string& path, const std::optional<SerialDevice>&
   node.exists = true;
   node.canOpen = access(path.c_str(), R_OK | W_OK) == 0;
   node.mode = ModeText(info.st_mode);
+  node.groupMayUse = (info.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
   if (const group* entry = getgrgid(info.st_gid)) {
     node.group = entry->gr_name;
     node.listedInGroup = ListedInGroup(*entry, user);

@@ -63,6 +63,12 @@ TEST(Doctor, JudgesWhatItFound) {
       {"added, not logged in again",
        [](DoctorFacts& f) { f.node->canOpen = f.node->inGroupNow = false; },
        kExitFailure, "access", Level::Problem, "Log out and in again"},
+      {"only the owner may use it",
+       [](DoctorFacts& f) {
+         f.node->canOpen = false;
+         f.node->groupMayUse = false;
+       },
+       kExitFailure, "access", Level::Problem, "which gives whoever is logged in access"},
       {"held by another program", [](DoctorFacts& f) { f.node->holders = {{4242, "minicom"}}; }, kExitFailure,
        "in use", Level::Problem, "Close that program"},
       {"ModemManager unchecked", [](DoctorFacts& f) { f.modemManagerRunning = true; }, kExitOk, "ModemManager",
