@@ -88,7 +88,8 @@ std::string DecodeBoot(const uint8_t* data, std::size_t count) {
   // Read, write and erase carry one count byte, then the 24-bit address.
   const bool addressed = command == BL_READ_BLOCK || command == BL_WRITE_BLOCK || command == BL_ERASE_PAGES;
   if (addressed && count >= kBootParameterOffset + 8 + 2) {
-    text += " " + Hex(DecodeAddressNibbles(data + kBootParameterOffset + 2), 6);
+    text += ' ';
+    text += Hex(DecodeAddressNibbles(data + kBootParameterOffset + 2), 6);
   }
   const std::vector<uint8_t> frame(data, data + count);
   return text + (IsValidBootFrame(frame, request ? kBootRequestMark : kBootReplyMark) ? " ok" : " bad frame");
