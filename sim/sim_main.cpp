@@ -79,7 +79,8 @@ int main(int argc, char** argv) {
                  "Inject a fault, repeatable: KIND[:REQUEST][@WHERE]. KIND: " + FaultKindNames() +
                      ". REQUEST: read, write, status (default any). WHERE: @N the N-th such request "
                      "(decimal, from 1, once), @0xHHHH every such request at that address; omitted: every "
-                     "such request. busy-forever answers, then reports busy to every later status poll. "
+                     "such request. busy-forever answers, then reports busy to every later status poll; "
+                     "bad-store acknowledges a write but stores one of its bytes altered. "
                      "E.g. --fault no-answer:read@0x1400 --fault bad-checksum:write@3")
       ->type_name("FAULT");
   app.add_flag("--verbose", o.normal.verbose, "One line per request on standard error");

@@ -41,6 +41,7 @@ test::Kt9Run Interrupt(const test::TempDir& dir, std::vector<std::string> args, 
     argv.push_back(nullptr);
     unsetenv("KT9_PORT");
     unsetenv("KT9_TRACE");
+    setenv("XDG_DATA_HOME", (dir.Path() + "/data").c_str(), 1);  // safety backups in the test's folder
     execv(KT9_BINARY, argv.data());
     _exit(127);
   }
@@ -66,14 +67,24 @@ TEST(Interrupt, ARestoreStopsBetweenTwoPatchesAndSaysWhatWasWritten) {
   test::SimProcess sim({"--memory", dir.File("pedal.bin")});
   ASSERT_TRUE(sim.Started());
 
-  const test::Kt9Run run =
-      Interrupt(dir, {"restore", "other.kt9", "--port", sim.Port()}, std::chrono::milliseconds(1500), 1);
+  // Stopped while the safety backup is being read: nothing was written.
+  const test::Kt9Run early =
+      Interrupt(dir, {"restore", "other.kt9", "--port", sim.Port()}, std::chrono::milliseconds(1000), 1);
+  EXPECT_EQ(early.status, 130) << early.err;
+  EXPECT_TRUE(Holds(early.err, "Stopped: the restore was stopped while the safety backup was being read. Nothing was "
+                               "written to the KT-9 Device.\n"))
+      << early.err;
+
+  const test::Kt9Run run = Interrupt(dir, {"restore", "other.kt9", "--no-safety-backup", "--port", sim.Port()},
+                                     std::chrono::milliseconds(1500), 1);
   EXPECT_EQ(run.status, 130) << run.err;
   std::smatch match;
   ASSERT_TRUE(std::regex_search(run.err, match, std::regex("Stopped: the system settings and patches 1 to (\\d+) "
-                                                           "were written; patches (\\d+) to 99 still hold")))
+                                                           "were written; the other (\\d+) patches to restore still "
+                                                           "hold what the KT-9 held before")))
       << run.err;
   EXPECT_TRUE(Holds(run.err, "Run the restore again")) << run.err;
+  EXPECT_EQ(std::stoi(match[1]) + std::stoi(match[2]), 99);
   EXPECT_FALSE(Holds(run.err, "Completed")) << run.err;
 
   // What the message says is what the pedal holds: the file's patches up to

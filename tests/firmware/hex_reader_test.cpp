@@ -2,6 +2,7 @@
 #include "firmware/hex_record.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -24,7 +25,9 @@ class HexReaderTest : public ::testing::Test {
 
   // Writes `text` as the file's whole content and loads it.
   bool LoadText(const std::string& text) {
-    const std::string path = ::testing::TempDir() + "kt9-hex-reader-test.hex";
+    // One file per process: ctest runs tests side by side, and other
+    // builds on the machine run the same tests.
+    const std::string path = ::testing::TempDir() + "kt9-hex-reader-test-" + std::to_string(::getpid()) + ".hex";
     std::ofstream(path, std::ios::binary) << text;
     return LoadHexFile(image_, path, target_, ui_);
   }

@@ -1,0 +1,36 @@
+#include "backup/pedal_records.h"
+
+#include "link/device_requests.h"
+
+namespace kt9 {
+
+PedalRecords ReadPedalRecords(Communicator& link, OperationUi& ui, RecordLayout layout) {
+  PedalRecords records{layout, MakeSystemRecord(layout), false, {}};
+  if (ReadBlock(link, CMD_READ, REPLY_READ, kSystemAddress, records.system)) {
+    records.systemRead = true;
+    ui.ProgressAdvance();
+  }
+  ui.PumpMessages();
+  ui.ProgressSetStatus("Reading PATCH data");
+  for (int slot = 0; slot < kPatchSlots; ++slot) {
+    if (ui.CancelRequested()) {
+      records.stopped = true;
+      break;
+    }
+    Record patch = MakePatchRecord(layout);
+    const bool read = ReadBlock(link, CMD_READ, REPLY_READ, *PatchAddress(slot), patch);
+    SanitizePatchName(patch);
+    if (read) {
+      records.patches.push_back(std::move(patch));
+      ui.ProgressAdvance();
+    }
+    ui.PumpMessages();
+  }
+  return records;
+}
+
+bool AllRead(const PedalRecords& records) {
+  return records.systemRead && records.patches.size() == static_cast<std::size_t>(kPatchSlots);
+}
+
+}  // namespace kt9

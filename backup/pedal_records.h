@@ -1,0 +1,33 @@
+// Reading the pedal's records, as the backup does and as the restore does for
+// its safety backup and for the read-back of what it wrote.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "backup/records.h"
+#include "common/operation_ui.h"
+#include "link/communicator.h"
+
+namespace kt9 {
+
+struct PedalRecords {
+  RecordLayout layout = RecordLayout::Legacy;
+  Record system;
+  bool systemRead = false;
+  std::vector<Record> patches;  // those read, in slot order
+  bool stopped = false;         // the user asked to stop; the patches after the last read were not tried
+};
+
+// The system record, then every patch slot, one request each, each patch
+// name cleaned as it arrives. A patch that cannot be read is left out and
+// the next is tried, so the judgement can say what is missing; the bar
+// advances on the reads that succeed. A stop the user asks for ends the
+// reading between two patches.
+PedalRecords ReadPedalRecords(Communicator& link, OperationUi& ui, RecordLayout layout);
+
+// True when the system record and all 99 patches were read.
+bool AllRead(const PedalRecords& records);
+
+}  // namespace kt9
