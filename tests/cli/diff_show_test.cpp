@@ -2,7 +2,10 @@
 // comparing them, with each other and with the pedal.
 #include <gtest/gtest.h>
 
+#include "backup/backup_reader.h"
+#include "backup/backup_writer.h"
 #include "backup/file_io.h"
+#include "backup/layout_conversion.h"
 #include "tests/cli/kt9_run.h"
 
 namespace kt9 {
@@ -58,7 +61,12 @@ TEST(DiffCommand, ListsDifferencesAndExitsAsDiffDoes) {
   test::TempDir dir;
   const std::string brighter = EditedFixture(dir, "brighter.kt9", "<backlight>300", "<backlight>45");
   const std::string renamed = EditedFixture(dir, "renamed.kt9", "Lead 1", "Lead 2");
-  ASSERT_EQ(RunKt9In(dir, "convert --to extended '" + kFixture + "' ext.kt9").status, 0);
+  // The fixture in the other layout (convert refuses it: it holds 2 patches).
+  BackupContents extended = *ReadBackupText(*ReadWholeFile(kFixture));
+  ConvertContents(extended, RecordLayout::Extended);
+  std::string extendedText;
+  WriteBackupText(RecordLayout::Extended, extended.system, extended.patches, extendedText);
+  ASSERT_TRUE(WriteFileAtomically(dir.File("ext.kt9"), extendedText));
   struct Case {
     std::string args;
     int status;

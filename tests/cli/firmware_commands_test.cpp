@@ -69,7 +69,7 @@ TEST(UpdateCommand, AnswersTheQuestionsFromItsOptions) {
        {"Verify anyhow? [y/N] y\n", "Restart KT-9? [y/N] n\n"}, {"write 0x000080", "read 0x000080", "verify"}},
       // The main block at 0x1880 is stored wrong: found on its read-back,
       // before the vector area is touched.
-      {"main program stored wrong", {"--fault", "bad-store:write@0x1880"}, "--restart", 1,
+      {"main program stored wrong", {"--fault", "bad-store:write@0x1880"}, "--restart", 4,
        {"KT-9 Update FAILED:\nError: Failed verifying flash memory at base adress [1880h]. 1 bytes wrong.\t"
         "     Adr:[1884h]"},
        {"write 0x001B80", "read 0x001800", "read 0x001880"}},
