@@ -294,6 +294,16 @@ OperationOutcome UpdateRun::ReportFailures() {
   return OperationOutcome{error_, failures_};
 }
 
+// What the HEX reader had to say: its checksum line on standard output, for
+// whoever runs the program from a terminal, then each message in turn.
+void ShowHexLoadMessages(const HexLoadResult& loaded, OperationUi& ui) {
+  if (!loaded.checksumLine.empty()) {
+    std::fputs(loaded.checksumLine.c_str(), stdout);
+    std::fflush(stdout);
+  }
+  for (const std::string& message : loaded.Messages()) ui.ShowMessage(message);
+}
+
 // Everything after the checks that need no link: runs with the upgrade
 // button disabled and ends with the closing steps in RunUpdate.
 OperationOutcome UpdateWithLink(Communicator& link, const UpdateRequest& request, OperationUi& ui) {
@@ -302,8 +312,9 @@ OperationOutcome UpdateWithLink(Communicator& link, const UpdateRequest& request
   TargetDevice target;
   BuildTargetDevice(target);
   FirmwareImage image;
-  // The reader has said why.
-  if (!LoadHexFile(image, path, target, ui)) return OperationOutcome{OperationError::RefusedFile, {}};
+  const HexLoadResult loaded = LoadHexFile(image, path, target);
+  ShowHexLoadMessages(loaded, ui);
+  if (!loaded) return OperationOutcome{OperationError::RefusedFile, loaded.Messages()};
   if (const std::optional<std::string> refusal = RefuseFirmwareFile(path, image, target)) {
     return Fail(ui, OperationError::RefusedFile, *refusal);
   }

@@ -71,8 +71,7 @@ class UpdateBench {
     TargetDevice target;
     BuildTargetDevice(target);
     FirmwareImage image;
-    test::RecordingUi quiet;
-    EXPECT_TRUE(LoadHexFile(image, HexPath(), target, quiet));
+    EXPECT_TRUE(LoadHexFile(image, HexPath(), target));
     return image;
   }
 
@@ -472,6 +471,23 @@ TEST(Update, RefusalsSendNothing) {
     EXPECT_EQ(ui.upgradeEnabled, c.upgradeEnabled);
     EXPECT_EQ(request.status, c.statusAfter);
   }
+  EXPECT_TRUE(bench.Requests().empty());
+}
+
+// The reader only reports; the update shows its warnings and then its reason
+// for stopping, and prints the checksum line.
+TEST(Update, WhatTheHexReaderSaysReachesTheUserInOrder) {
+  UpdateBench bench;
+  ASSERT_TRUE(bench.Open());
+  // 32 bytes from 16 below the end of code memory fill the code image: the
+  // next code record is dropped with a warning, the one after fails its checksum.
+  bench.WriteHex({test::UpperAddress(0x0005), test::DataRecord(0x53E0, Bytes(32, 1, 0)), test::DataRecord(0x0000, {1}),
+                  ":01000000000F"});
+  UpdateUi ui;
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(bench.Run(ui).error, OperationError::RefusedFile);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "FF  F\n");
+  EXPECT_EQ(ui.messages, (std::vector<std::string>{"Data in hex file outside code memory of PIC", "Error in checksum..."}));
   EXPECT_TRUE(bench.Requests().empty());
 }
 
