@@ -9,10 +9,10 @@
 #include "backup/field_diff.h"
 #include "backup/layout_conversion.h"
 #include "backup/operation_steps.h"
+#include "backup/pedal_records.h"
 #include "cli/backup_file_load.h"
 #include "cli/commands.h"
 #include "cli/terminal_ui.h"
-#include "link/device_requests.h"
 
 namespace kt9::cli {
 namespace {
@@ -23,8 +23,8 @@ struct DiffOptions {
   bool pedal = false;
 };
 
-// The pedal's records as a backup would read them (patch names cleaned the
-// same way), or nothing with the reason on standard error. `status` gets
+// The pedal's records as a backup reads them (patch names cleaned the same
+// way), or nothing with the reason on standard error. `status` gets
 // the exit status for the failure.
 std::optional<BackupContents> ReadPedal(const CliContext& ctx, int& status) {
   TerminalUi ui(ctx.Level());
@@ -38,23 +38,18 @@ std::optional<BackupContents> ReadPedal(const CliContext& ctx, int& status) {
   status = kExitUsage;
   const std::optional<RecordLayout> layout = ChoosePedalLayout(link, ui, failure);
   if (!layout) return std::nullopt;
-  BackupContents pedal{*layout, MakeSystemRecord(*layout), {}};
-  ProgressWindow progress(ui, "Reading SYSTEM data");
-  bool complete = ReadBlock(link, CMD_READ, REPLY_READ, kSystemAddress, pedal.system);
-  ui.ProgressAdvance();
-  ui.ProgressSetStatus("Reading PATCH data");
-  for (int slot = 0; slot < kPatchSlots && complete; ++slot) {
-    Record patch = MakePatchRecord(*layout);
-    complete = ReadBlock(link, CMD_READ, REPLY_READ, *PatchAddress(slot), patch);
-    SanitizePatchName(patch);
-    pedal.patches.push_back(std::move(patch));
-    ui.ProgressAdvance();
+  const ProgressWindow progress(ui, "Reading SYSTEM data");
+  PedalRecords records = ReadPedalRecords(link, ui, *layout);
+  if (records.stopped) {
+    ui.ShowMessage("Stopped: nothing was compared. The KT-9 was only read and is unchanged.");
+    status = kExitInterrupted;
+    return std::nullopt;
   }
-  if (!complete) {
+  if (!AllRead(records)) {
     ui.ShowMessage("Could not read all of the pedal's records from " + link.PortName() + ".");
     return std::nullopt;
   }
-  return pedal;
+  return BackupContents{*layout, std::move(records.system), std::move(records.patches)};
 }
 
 int Diff(const CliContext& ctx, const DiffOptions& options) {
