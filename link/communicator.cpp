@@ -40,7 +40,7 @@ bool Communicator::Open() {
   openHint_.clear();
   // A plain port name is opened as given; only discovery and usb: names
   // need the platform's list.
-  const bool listNeeded = options_.port.empty() || ParseUsbPortSpec(options_.port).has_value();
+  const bool listNeeded = options_.port.empty() || ParseUsbPortName(options_.port).has_value();
   const PortChoice choice =
       ChoosePedalPort(listNeeded ? ListSerialPorts() : std::vector<SerialDevice>{}, options_.port);
   portName_ = choice.port;

@@ -41,7 +41,7 @@ PortChoice ChoosePedalPort(const std::vector<SerialDevice>& devices, const std::
     const std::string driver = PedalDriverName();
     return ChooseAmong(std::move(candidates), "the only " + driver + " device", "no " + driver + " device");
   }
-  if (const auto usb = ParseUsbPortSpec(request)) {
+  if (const auto usb = ParseUsbPortName(request)) {
     std::vector<SerialDevice> candidates;
     for (const SerialDevice& device : devices) {
       if (device.usb && usb->Matches(*device.usb)) candidates.push_back(device);

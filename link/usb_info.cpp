@@ -33,21 +33,21 @@ std::string UsbInfo::Ids() const {
   return text;
 }
 
-bool UsbPortSpec::Matches(const UsbInfo& usb) const {
+bool UsbPortName::Matches(const UsbInfo& usb) const {
   return usb.vendorId == vendorId && usb.productId == productId && (!serial || *serial == usb.serial);
 }
 
-std::optional<UsbPortSpec> ParseUsbPortSpec(std::string_view spec) {
-  if (!StartsWithNoCase(spec, "usb:")) return std::nullopt;
-  spec.remove_prefix(4);
-  const std::size_t colon = spec.find(':');
+std::optional<UsbPortName> ParseUsbPortName(std::string_view name) {
+  if (!StartsWithNoCase(name, "usb:")) return std::nullopt;
+  name.remove_prefix(4);
+  const std::size_t colon = name.find(':');
   if (colon == std::string_view::npos) return std::nullopt;
-  const std::string_view rest = spec.substr(colon + 1);
+  const std::string_view rest = name.substr(colon + 1);
   const std::size_t second = rest.find(':');
-  const auto vendor = ParseHexId(spec.substr(0, colon));
+  const auto vendor = ParseHexId(name.substr(0, colon));
   const auto product = ParseHexId(rest.substr(0, second));
   if (!vendor || !product) return std::nullopt;
-  UsbPortSpec parsed{*vendor, *product, std::nullopt};
+  UsbPortName parsed{*vendor, *product, std::nullopt};
   if (second != std::string_view::npos) parsed.serial = std::string(rest.substr(second + 1));
   return parsed;
 }

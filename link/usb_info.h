@@ -23,15 +23,15 @@ struct UsbInfo {
 };
 
 // A port named by its USB device: "usb:VID:PID" or "usb:VID:PID:SERIAL", ids
-// in hexadecimal. Nothing when `spec` is not of that form.
-struct UsbPortSpec {
+// in hexadecimal. Nothing when `name` is not of that form.
+struct UsbPortName {
   uint16_t vendorId = 0;
   uint16_t productId = 0;
   std::optional<std::string> serial;
 
   bool Matches(const UsbInfo& usb) const;
 };
-std::optional<UsbPortSpec> ParseUsbPortSpec(std::string_view spec);
+std::optional<UsbPortName> ParseUsbPortName(std::string_view name);
 
 // Windows names a USB device instance "USB\VID_1209&PID_4B39\SERIAL" (the
 // last part is made up by Windows when the device has no serial number, and
