@@ -5,7 +5,8 @@
 
 namespace kt9 {
 
-int CKT9AssistantApp::Run() {
+int CKT9AssistantApp::Run(const std::string& restoreFile) {
+  state_.restoreFile = restoreFile;
   PlatformStartUp();
   {
     CKT9AssistantDlg window(state_);

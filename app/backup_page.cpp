@@ -1,5 +1,6 @@
 #include "app/backup_page.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 
@@ -64,6 +65,12 @@ CBackupPage::CBackupPage(std::string& lastBackupPath, LinkOptions link, QWidget*
 
 CBackupPage::~CBackupPage() = default;
 
+void CBackupPage::SetRestoreFile(const std::string& path) {
+  restoreFile_ = path;
+  const QString name = QFileInfo(QString::fromStdString(path)).fileName();
+  AddText(QStringLiteral("Ready to restore: ") + name + QStringLiteral(" (press Restore...)"), 185, 135, 290, 8);
+}
+
 void CBackupPage::SetPrompts(std::shared_ptr<Prompts> prompts) { prompts_ = std::move(prompts); }
 
 void CBackupPage::SetOperations(Operation backup, Operation restore) {
@@ -81,6 +88,7 @@ void CBackupPage::RunOperation(const Operation& operation) {
   if (!operation) return;
   ProgressDlgTarget progress(this);
   QtOperationUi ui(this, *prompts_, progress);
+  ui.SetOpenStart(restoreFile_);
   operation(ui, link_, lastBackupPath_);
   progress.Close();
 }

@@ -37,6 +37,11 @@ class CBackupPage : public CPropertyPage {
 
   CStaticEx* Title() const { return title_; }
 
+  // The file the program was started with: named on the page and proposed
+  // by the restore's open prompt.
+  void SetRestoreFile(const std::string& path);
+  const std::string& RestoreFile() const { return restoreFile_; }
+
  public slots:
   void OnBackup();
   void OnRestore();
@@ -50,6 +55,7 @@ class CBackupPage : public CPropertyPage {
   Operation backup_;
   Operation restore_;
   CStaticEx* title_;
+  std::string restoreFile_;
 };
 
 }  // namespace kt9

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,7 +43,7 @@ constexpr int kListTabStop = 120;  // dialog units
 
 // Where the list keeps the name of an entry's file (the entry's text lacks
 // the extension, and on a case-sensitive file system its case matters).
-constexpr int kFileNameRole = Qt::UserRole;
+constexpr int kFilePathRole = Qt::UserRole;
 
 QString FromUtf8(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -287,14 +288,13 @@ void CFlashPage::FillFirmwareList() {
   const QSignalBlocker quiet(firmwareList_);
   firmwareList_->clear();
   struct Entry {
-    QString name;      // without folder and extension
-    QString fileName;  // as it lies in the folder
+    QString name;  // without folder and extension
+    QString path;  // the whole path: the file may lie beside the program or in the data folder
   };
   std::vector<Entry> entries;
-  const QDir folder(FromUtf8(ProgramDirectory()));
-  // Without QDir::CaseSensitive the pattern matches ".HEX" too.
-  for (const QString& fileName : folder.entryList({QStringLiteral("*.hex")}, QDir::Files)) {
-    entries.push_back({fileName.left(fileName.size() - 4), fileName});
+  for (const std::string& path : FirmwareFiles()) {
+    const QString fileName = QFileInfo(FromUtf8(path)).fileName();
+    entries.push_back({fileName.left(fileName.size() - 4), FromUtf8(path)});
   }
   // Descending by plain code-unit comparison: "KT-9 V2.4" before "KT-9 V10".
   std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name > b.name; });
@@ -302,7 +302,7 @@ void CFlashPage::FillFirmwareList() {
     QString text = entry.name;
     if (entry.name == QString::fromUtf8(kRecommendedFirmware)) text += QString::fromUtf8(kRecommendedSuffix);
     auto* item = new QListWidgetItem(text, firmwareList_);
-    item->setData(kFileNameRole, entry.fileName);
+    item->setData(kFilePathRole, entry.path);
   }
   if (firmwareList_->count() == 0) return;  // the path stays what it was
   firmwareList_->setCurrentRow(0);
@@ -314,7 +314,7 @@ void CFlashPage::OnFirmwareSelChange() {
   if (selected.isEmpty()) {
     firmwarePath_.clear();
   } else {
-    firmwarePath_ = ProgramDirectory() + selected.front()->data(kFileNameRole).toString().toStdString();
+    firmwarePath_ = selected.front()->data(kFilePathRole).toString().toStdString();
   }
   ShowState();
 }

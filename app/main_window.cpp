@@ -33,7 +33,9 @@ CKT9AssistantDlg::CKT9AssistantDlg(ProgramState& state, QWidget* parent)
   setFixedSize(units.Size(511, 322));
 
   // Tabs in this order; each page's tab shows its title.
-  sheet_->AddPage(new CBackupPage(state.lastBackupPath, state.link, sheet_));
+  auto* backupPage = new CBackupPage(state.lastBackupPath, state.link, sheet_);
+  if (!state.restoreFile.empty()) backupPage->SetRestoreFile(state.restoreFile);
+  sheet_->AddPage(backupPage);
   auto* flashPage = new CFlashPage(state.communicator, sheet_);
   sheet_->AddPage(flashPage);
   connect(flashPage, &CFlashPage::UpdateRunning, this, [this](bool running) { LockForUpdate(running); });

@@ -17,6 +17,7 @@ struct ProgramState {
 
   LinkOptions link = LinkOptions::FromEnvironment();
   std::string lastBackupPath;
+  std::string restoreFile;  // a backup file named on the command line, ready to restore
   Communicator communicator{link};
 };
 

@@ -4,6 +4,10 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include <ctime>
+
+#include "backup/backup_name.h"
+
 namespace kt9 {
 
 namespace {
@@ -35,6 +39,12 @@ std::unique_ptr<QFileDialog> MakeBackupFileDialog(QWidget* parent) {
   return dialog;
 }
 
+void SelectInitial(QFileDialog& dialog, const std::string& path) {
+  const QFileInfo initial(FromUtf8(path));
+  dialog.setDirectory(initial.absolutePath());
+  dialog.selectFile(initial.fileName());
+}
+
 }  // namespace
 
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const std::string& text, bool question) {
@@ -59,17 +69,22 @@ std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* parent, const std::string& 
   // The backup replaces an existing file without a question.
   dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
   if (!initialPath.empty()) {
-    const QFileInfo initial(FromUtf8(initialPath));
-    dialog->setDirectory(initial.absolutePath());
-    dialog->selectFile(initial.fileName());
+    SelectInitial(*dialog, initialPath);
+  } else {
+    // The same name kt9 backup gives a backup made without one.
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (const std::tm* converted = std::localtime(&now)) local = *converted;
+    dialog->selectFile(FromUtf8(DefaultBackupName(local)));
   }
   return dialog;
 }
 
-std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* parent) {
+std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* parent, const std::string& initialPath) {
   auto dialog = MakeBackupFileDialog(parent);
   dialog->setAcceptMode(QFileDialog::AcceptOpen);
   dialog->setFileMode(QFileDialog::ExistingFile);
+  if (!initialPath.empty()) SelectInitial(*dialog, initialPath);
   return dialog;
 }
 
@@ -89,6 +104,8 @@ std::optional<std::string> DialogPrompts::SavePath(QWidget* parent, const std::s
   return Run(*MakeSaveDialog(parent, initialPath));
 }
 
-std::optional<std::string> DialogPrompts::OpenPath(QWidget* parent) { return Run(*MakeOpenDialog(parent)); }
+std::optional<std::string> DialogPrompts::OpenPath(QWidget* parent, const std::string& initialPath) {
+  return Run(*MakeOpenDialog(parent, initialPath));
+}
 
 }  // namespace kt9

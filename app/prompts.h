@@ -26,7 +26,8 @@ class Prompts {
   }
   virtual bool Question(QWidget* parent, const std::string& text) = 0;  // true: Yes
   virtual std::optional<std::string> SavePath(QWidget* parent, const std::string& initialPath) = 0;
-  virtual std::optional<std::string> OpenPath(QWidget* parent) = 0;
+  // `initialPath`: a file to propose (empty: the platform's usual start).
+  virtual std::optional<std::string> OpenPath(QWidget* parent, const std::string& initialPath) = 0;
 };
 
 class DialogPrompts : public Prompts {
@@ -35,17 +36,19 @@ class DialogPrompts : public Prompts {
   void MessageWithDetail(QWidget* parent, const std::string& text, const std::string& detail) override;
   bool Question(QWidget* parent, const std::string& text) override;
   std::optional<std::string> SavePath(QWidget* parent, const std::string& initialPath) override;
-  std::optional<std::string> OpenPath(QWidget* parent) override;
+  std::optional<std::string> OpenPath(QWidget* parent, const std::string& initialPath) override;
 };
 
 // The boxes DialogPrompts runs, built but not shown.
 // A box without an icon: OK only, or Yes and No for a question. The text's
 // "\r\n" line breaks become plain line breaks.
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const std::string& text, bool question);
-// The backup's save prompt: starts at `initialPath` (file and folder) and
+// The backup's save prompt: starts at `initialPath` (file and folder), or
+// proposes "KT-9 backup YYYY-MM-DD HHMM.kt9" when there is none yet, and
 // replaces an existing file without asking.
 std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* parent, const std::string& initialPath);
-// The restore's open prompt: the file must exist.
-std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* parent);
+// The restore's open prompt: the file must exist; `initialPath`, when given,
+// is selected.
+std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* parent, const std::string& initialPath = {});
 
 }  // namespace kt9

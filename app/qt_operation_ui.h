@@ -67,7 +67,7 @@ class QtOperationUi : public OperationUi {
   std::optional<std::string> AskSavePath(const std::string& initialPath) override {
     return prompts_.SavePath(parent_, initialPath);
   }
-  std::optional<std::string> AskOpenPath() override { return prompts_.OpenPath(parent_); }
+  std::optional<std::string> AskOpenPath() override { return prompts_.OpenPath(parent_, openStart_); }
   void ProgressOpen() override { progress_.Open(); }
   void ProgressClose() override { progress_.Close(); }
   void ProgressSetStatus(const std::string& text) override { progress_.SetStatus(text); }
@@ -76,10 +76,14 @@ class QtOperationUi : public OperationUi {
   void ProgressAdvance() override { progress_.Advance(); }
   void PumpMessages() override { progress_.Pump(); }
 
+  // A file the open prompt proposes (the one the program was started with).
+  void SetOpenStart(std::string path) { openStart_ = std::move(path); }
+
  private:
   QWidget* parent_;
   Prompts& prompts_;
   ProgressTarget& progress_;
+  std::string openStart_;
 };
 
 }  // namespace kt9

@@ -59,6 +59,12 @@ OperationOutcome RunBackup(OperationUi& ui, const LinkOptions& options, std::str
   const std::optional<RecordLayout> layout = ChoosePedalLayout(link, ui, outcome);
   if (!layout) return outcome;
   const PedalRecords records = ReadPedalRecords(link, ui, *layout);
+  if (records.stopped) {
+    link.Close();
+    return Fail(ui, OperationError::Stopped,
+                "Stopped: the backup was stopped before all patches were read, so nothing was saved. The KT-9 was "
+                "only read and is unchanged.");
+  }
   outcome = JudgeRecords(records, ui);
   link.Close();  // the pedal is free again before the user is asked anything
   if (!outcome.Completed()) return outcome;

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "backup/field_table.h"
+#include "backup/field_walk.h"
 
 namespace kt9 {
 
@@ -64,44 +65,6 @@ std::optional<FieldLocation> Locate(const RecordType& type, RecordLayout layout,
   return std::nullopt;
 }
 
-struct Comparison {
-  RecordLayout layout;
-  std::span<const uint8_t> a, b;
-  std::vector<std::string> differences;
-
-  void Walk(const RecordType& type, std::size_t base, const std::string& path, const std::string& prefix) {
-    for (const Field& field : type.fields) {
-      if (!WrittenToFile(field, layout)) continue;
-      const std::size_t offset = base + field.offset;
-      const auto name = [&] { return path + prefix + std::string(field.element); };
-      switch (field.kind) {
-        case FieldKind::Byte:
-          if (ReadU8(a, offset) != ReadU8(b, offset)) differences.push_back(name());
-          break;
-        case FieldKind::Word:
-          if (ReadU16(a, offset) != ReadU16(b, offset)) differences.push_back(name());
-          break;
-        case FieldKind::Text:
-          if (ReadText(a, offset, field.size) != ReadText(b, offset, field.size)) differences.push_back(name());
-          break;
-        case FieldKind::Group:
-          Walk(*field.type, offset, name() + "/", {});
-          break;
-        case FieldKind::List:
-          for (std::size_t i = 0; i < field.count; ++i) {
-            Walk(*field.type, offset + i * field.type->Size(layout), name() + "/" + std::to_string(i) + "/", {});
-          }
-          break;
-        case FieldKind::Inline:
-          Walk(*field.type, offset, path, prefix + std::string(field.element));
-          break;
-        case FieldKind::Reserved:
-          break;
-      }
-    }
-  }
-};
-
 }  // namespace
 
 std::optional<FieldLocation> LocateField(const RecordType& type, RecordLayout layout, std::string_view path) {
@@ -110,9 +73,11 @@ std::optional<FieldLocation> LocateField(const RecordType& type, RecordLayout la
 
 std::vector<std::string> FileFieldDifferences(const RecordType& type, RecordLayout layout,
                                               std::span<const uint8_t> a, std::span<const uint8_t> b) {
-  Comparison comparison{layout, a, b, {}};
-  comparison.Walk(type, 0, {}, {});
-  return std::move(comparison.differences);
+  std::vector<std::string> differences;
+  ForEachFileValue(type, layout, [&](const FieldPath& path, const FieldLocation& where) {
+    if (!SameValue(a, b, where)) differences.push_back(path.Slashed());
+  });
+  return differences;
 }
 
 bool SameFileFields(const RecordType& type, RecordLayout layout, std::span<const uint8_t> a,

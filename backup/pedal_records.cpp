@@ -13,6 +13,10 @@ PedalRecords ReadPedalRecords(Communicator& link, OperationUi& ui, RecordLayout 
   ui.PumpMessages();
   ui.ProgressSetStatus("Reading PATCH data");
   for (int slot = 0; slot < kPatchSlots; ++slot) {
+    if (ui.CancelRequested()) {
+      records.stopped = true;
+      break;
+    }
     Record patch = MakePatchRecord(layout);
     const bool read = ReadBlock(link, CMD_READ, REPLY_READ, *PatchAddress(slot), patch);
     SanitizePatchName(patch);

@@ -17,12 +17,14 @@ struct PedalRecords {
   Record system;
   bool systemRead = false;
   std::vector<Record> patches;  // those read, in slot order
+  bool stopped = false;         // the user asked to stop; the patches after the last read were not tried
 };
 
 // The system record, then every patch slot, one request each, each patch
 // name cleaned as it arrives. A patch that cannot be read is left out and
 // the next is tried, so the judgement can say what is missing; the bar
-// advances on the reads that succeed.
+// advances on the reads that succeed. A stop the user asks for ends the
+// reading between two patches.
 PedalRecords ReadPedalRecords(Communicator& link, OperationUi& ui, RecordLayout layout);
 
 // True when the system record and all 99 patches were read.

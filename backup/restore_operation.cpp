@@ -58,6 +58,12 @@ std::optional<std::string> MakeSafetyBackup(Communicator& link, OperationUi& ui,
                                             OperationOutcome& failure) {
   ui.ProgressSetStatus("Reading SYSTEM data");
   const PedalRecords records = ReadPedalRecords(link, ui, layout);
+  if (records.stopped) {
+    failure = Fail(ui, OperationError::Stopped,
+                   "Stopped: the restore was stopped while the safety backup was being read. " +
+                       std::string(kNothingWritten));
+    return std::nullopt;
+  }
   if (!AllRead(records)) {
     failure = Fail(ui, OperationError::ReadFailed, "Failed: The safety backup could not be made: the KT-9 did not give " +
                    std::string(records.systemRead ? "" : "its system settings and ") + "all its patches (" +
@@ -88,12 +94,24 @@ std::optional<std::string> MakeSafetyBackup(Communicator& link, OperationUi& ui,
   return path;
 }
 
-// Every selected record is tried; a failed one is counted and the next goes
-// on, so the pedal ends up holding as much of the file as it took.
-int WriteRecords(Communicator& link, OperationUi& ui, const BackupContents& contents,
-                 const RestoreSelection& selection) {
+struct WriteCount {
   int errors = 0;
+  bool stopped = false;        // the user asked to stop
+  std::size_t patchesTried = 0;  // of selection.patchSlots, in order
+};
+
+// Every selected record is tried; a failed one is counted and the next goes
+// on, so the pedal ends up holding as much of the file as it took. A stop the
+// user asks for is honoured between two records, never inside one.
+WriteCount WriteRecords(Communicator& link, OperationUi& ui, const BackupContents& contents,
+                        const RestoreSelection& selection) {
+  WriteCount count;
+  int& errors = count.errors;
   ui.ProgressSetStatus("Writing SYSTEM data");
+  if (ui.CancelRequested()) {
+    count.stopped = true;
+    return count;
+  }
   if (selection.system) {
     if (!WriteSystemRecord(link, contents.system)) ++errors;
     ui.ProgressAdvance();
@@ -101,15 +119,43 @@ int WriteRecords(Communicator& link, OperationUi& ui, const BackupContents& cont
   ui.PumpMessages();
   ui.ProgressSetStatus("Writing PATCH data");
   for (const int slot : selection.patchSlots) {
+    if (ui.CancelRequested()) {
+      count.stopped = true;
+      return count;
+    }
     const auto index = static_cast<std::size_t>(slot);
     if (index >= contents.patches.size() ||
         !WritePatchRecord(link, contents.patches[index], static_cast<uint16_t>(slot))) {
       ++errors;
     }
+    ++count.patchesTried;
     ui.ProgressAdvance();
     ui.PumpMessages();
   }
-  return errors;
+  return count;
+}
+
+// What a stopped restore left in the pedal, and what to do about it.
+std::string StoppedMessage(const WriteCount& count, const RestoreSelection& selection,
+                           const std::optional<std::string>& safetyPath) {
+  std::string text = "Stopped: ";
+  const std::size_t total = selection.patchSlots.size();
+  if (count.patchesTried == 0 && !selection.system) {
+    text += std::string(kNothingWritten);
+  } else if (count.patchesTried == 0) {
+    text += "the system settings were written, no patch yet; the patches still hold what the KT-9 held before.";
+  } else {
+    const int last = selection.patchSlots[count.patchesTried - 1] + 1;
+    text += std::string(selection.system ? "the system settings and " : "") +
+            (count.patchesTried == static_cast<std::size_t>(last) ? "patches 1 to " + std::to_string(last)
+                                                                  : std::to_string(count.patchesTried) +
+                                                                        " patches, up to patch " + std::to_string(last)) +
+            " were written; the other " + std::to_string(total - count.patchesTried) +
+            " patches to restore still hold what the KT-9 held before.";
+  }
+  text += " Run the restore again to write the whole backup.";
+  if (safetyPath) text += "\r\nWhat the KT-9 held before is saved in " + *safetyPath;
+  return text;
 }
 
 bool ReadsBackAs(Communicator& link, uint16_t address, const Record& written) {
@@ -197,7 +243,9 @@ OperationOutcome RunRestore(OperationUi& ui, const LinkOptions& options, std::st
     safetyPath = MakeSafetyBackup(link, ui, *layout, outcome);
     if (!safetyPath) return outcome;
   }
-  const int errors = WriteRecords(link, ui, contents->records, restore.selection);
+  const WriteCount count = WriteRecords(link, ui, contents->records, restore.selection);
+  if (count.stopped) return Fail(ui, OperationError::Stopped, StoppedMessage(count, restore.selection, safetyPath));
+  const int errors = count.errors;
   const std::vector<std::string> differing = ReadBack(link, ui, contents->records, restore.selection);
   const std::string message = ClosingMessage(errors, differing, restore.selection, safetyPath, *contents);
   if (errors > 0) return Fail(ui, OperationError::WriteFailed, message);

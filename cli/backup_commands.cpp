@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "backup/backup_name.h"
 #include "backup/backup_operation.h"
 #include "backup/file_io.h"
 #include "backup/restore_operation.h"
@@ -17,7 +18,12 @@ namespace kt9::cli {
 
 namespace {
 
-int Backup(const CliContext& ctx, const std::string& file) {
+int Backup(const CliContext& ctx, std::string file) {
+  TerminalUi ui(ctx.Level());
+  if (file.empty()) {
+    file = UnusedDefaultBackupPath();
+    ui.Detail("No file given: the backup goes to " + file);
+  }
   // Reading the pedal takes a while; a folder that cannot take the file is
   // said before, not after.
   std::string error;
@@ -25,8 +31,8 @@ int Backup(const CliContext& ctx, const std::string& file) {
     std::fprintf(stderr, "%s. Nothing was read from the KT-9.\n", error.c_str());
     return kExitFailure;
   }
-  TerminalUi ui;
   ui.savePath = file;
+  ui.DetailPort(ctx.Link().port);
   std::string lastBackupPath = file;
   BackupSummary summary;
   const OperationOutcome outcome = RunBackup(ui, ctx.Link(), lastBackupPath, &summary);
@@ -62,10 +68,13 @@ int Restore(const CliContext& ctx, const RestoreArguments& arguments) {
       options.selection.patchSlots = *slots;
     }
   }
-  TerminalUi ui;
+  TerminalUi ui(ctx.Level());
   ui.openPath = arguments.file;
+  ui.DetailPort(ctx.Link().port);
   std::string lastBackupPath;
-  return ExitStatus(RunRestore(ui, ctx.Link(), lastBackupPath, options));
+  const OperationOutcome outcome = RunRestore(ui, ctx.Link(), lastBackupPath, options);
+  if (outcome.Completed()) std::printf("Restored %s into the pedal\n", arguments.file.c_str());
+  return ExitStatus(outcome);
 }
 
 }  // namespace
@@ -73,8 +82,9 @@ int Restore(const CliContext& ctx, const RestoreArguments& arguments) {
 void AddBackupCommands(CLI::App& app, CliContext& ctx) {
   auto backupFile = std::make_shared<std::string>();
   auto* backup = app.add_subcommand("backup", "Read the pedal's system settings and 99 patches into a KT-9 Backup file");
-  backup->add_option("FILE", *backupFile, "The backup file to write (replaced once the new one is complete)")
-      ->required();
+  backup->add_option("FILE", *backupFile,
+                     "The backup file to write (replaced once the new one is complete); default: "
+                     "\"KT-9 backup YYYY-MM-DD HHMM.kt9\" in the current folder");
   backup->callback([&ctx, backupFile] { ctx.exitCode = Backup(ctx, *backupFile); });
 
   auto restoreArguments = std::make_shared<RestoreArguments>();

@@ -2,8 +2,21 @@
 
 namespace kt9::cli {
 
-// Every failure of an operation exits with 1 for now; the kinds are there to
-// tell them apart.
-int ExitStatus(const OperationOutcome& outcome) { return outcome.Completed() ? kExitOk : kExitFailure; }
+// Scripts tell a missing pedal and a failed read-back apart from other
+// failures; everything else that went wrong is 1.
+int ExitStatus(const OperationOutcome& outcome) {
+  switch (outcome.error) {
+    case OperationError::None:
+      return kExitOk;
+    case OperationError::NoDevice:
+      return kExitNoDevice;
+    case OperationError::VerificationFailed:
+      return kExitVerification;
+    case OperationError::Stopped:
+      return kExitInterrupted;
+    default:
+      return kExitFailure;
+  }
+}
 
 }  // namespace kt9::cli

@@ -1,5 +1,6 @@
 // kt9 show and kt9 convert: backup files without a pedal.
 #include <CLI/CLI.hpp>
+
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -8,41 +9,18 @@
 #include "backup/backup_acceptance.h"
 #include "backup/backup_check.h"
 #include "backup/backup_reader.h"
+#include "backup/restore_operation.h"
 #include "backup/backup_writer.h"
 #include "backup/field_table.h"
+#include "backup/field_walk.h"
 #include "backup/file_io.h"
 #include "backup/layout_conversion.h"
+#include "cli/backup_file_load.h"
 #include "cli/commands.h"
 
 namespace kt9::cli {
 
 namespace {
-
-// Names come from the file as raw bytes; control bytes would drive the
-// terminal instead of showing, so they are shown as '?'.
-std::string Printable(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) c = '?';
-  }
-  return out;
-}
-
-// The file's records, or a message on standard error and nothing.
-std::optional<BackupContents> LoadBackup(const std::string& path) {
-  std::string error;
-  const auto text = ReadWholeFile(path, &error);
-  if (!text) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return std::nullopt;
-  }
-  auto contents = ReadBackupText(*text);
-  if (contents) return contents;
-  std::fprintf(stderr, "%s is not a KT-9 Backup file this program can read: %s.\n", path.c_str(),
-               UnrecognisedBackupReason(*text).c_str());
-  return std::nullopt;
-}
 
 void PrintNumber(const BackupContents& contents, std::string_view path) {
   const auto field = LocateField(SystemRecordType(), contents.layout, path);
@@ -52,10 +30,38 @@ void PrintNumber(const BackupContents& contents, std::string_view path) {
   std::printf("  %-16.*s %u\n", static_cast<int>(path.size()), path.data(), value);
 }
 
-void Show(const std::string& path, CliContext& ctx) {
-  const auto contents = LoadBackup(path);
+// Every value the file holds for one record, one "path value" line each.
+void PrintRecord(const RecordType& type, RecordLayout layout, const Record& record) {
+  ForEachFileValue(type, layout, [&](const FieldPath& path, const FieldLocation& where) {
+    std::printf("%s %s\n", path.Dotted().c_str(), ValueText(record, where).c_str());
+  });
+}
+
+struct ShowOptions {
+  std::string path;
+  int patch = 0;  // 1-based; 0: not asked for
+  bool system = false;
+};
+
+void Show(const ShowOptions& options, CliContext& ctx) {
+  const std::string& path = options.path;
+  const auto contents = LoadBackupFile(path);
   if (!contents) {
     ctx.exitCode = kExitFailure;
+    return;
+  }
+  if (options.system) {
+    PrintRecord(SystemRecordType(), contents->layout, contents->system);
+    return;
+  }
+  if (options.patch > 0) {
+    if (static_cast<std::size_t>(options.patch) > contents->patches.size()) {
+      std::fprintf(stderr, "%s holds %zu patches; there is no patch %d.\n", path.c_str(), contents->patches.size(),
+                   options.patch);
+      ctx.exitCode = kExitFailure;
+      return;
+    }
+    PrintRecord(PatchRecordType(), contents->layout, contents->patches[static_cast<std::size_t>(options.patch - 1)]);
     return;
   }
   std::printf("%s: KT-9 Backup, %s layout\n", path.c_str(), LayoutName(contents->layout));
@@ -68,14 +74,15 @@ void Show(const std::string& path, CliContext& ctx) {
     std::printf("Input settings:\n");
     for (int k = 0; k < 10; ++k) {
       const auto name = LocateField(SystemRecordType(), contents->layout, "GK_SET_VEC/" + std::to_string(k) + "/name");
-      std::printf("  %2d  %s\n", k + 1, Printable(ReadText(contents->system, name->offset, name->size)).c_str());
+      std::printf("  %2d  %s\n", k + 1,
+                  PrintableText(ReadText(contents->system, name->offset, name->size)).c_str());
     }
   }
   std::printf("Patches: %zu%s\n", contents->patches.size(),
               contents->patches.size() > kPatchSlots ? " (more than the pedal's 99 slots)" : "");
   for (std::size_t i = 0; i < contents->patches.size(); ++i) {
     const std::string_view name = ReadText(contents->patches[i], kPatchNameOffset, kPatchNameSize);
-    std::printf("  %2zu  %s\n", i + 1, Printable(name).c_str());
+    std::printf("  %2zu  %s\n", i + 1, PrintableText(name).c_str());
   }
 }
 
@@ -142,12 +149,32 @@ void Convert(const std::string& target, const std::string& in, const std::string
 
 }  // namespace
 
+std::optional<BackupContents> LoadBackupFile(const std::string& path) {
+  std::string error;
+  const auto text = ReadWholeFile(path, &error);
+  if (!text) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return std::nullopt;
+  }
+  auto contents = ReadBackupText(*text);
+  if (!contents) {
+    std::fprintf(stderr, "%s is not a KT-9 Backup file this program can read: %s.\n", path.c_str(),
+                 UnrecognisedBackupReason(*text).c_str());
+  }
+  return contents;
+}
+
 void AddFileCommands(CLI::App& app, CliContext& ctx) {
-  auto* show = app.add_subcommand("show", "Show the layout, system settings and patch names of a backup file");
+  auto* show = app.add_subcommand(
+      "show", "Show the layout, main system settings and patch names of a backup file, or every value of one record");
   // The options' storage lives in the callbacks, as long as the app.
-  auto showPath = std::make_shared<std::string>();
-  show->add_option("FILE", *showPath, "KT-9 Backup file (*.kt9)")->required();
-  show->callback([showPath, &ctx] { Show(*showPath, ctx); });
+  auto showOptions = std::make_shared<ShowOptions>();
+  show->add_option("FILE", showOptions->path, "KT-9 Backup file (*.kt9)")->required();
+  auto* patch = show->add_option("--patch", showOptions->patch, "Every value of patch N (1 to 99), by field path")
+                    ->check(CLI::PositiveNumber);
+  auto* system = show->add_flag("--system", showOptions->system, "Every value of the system settings, by field path");
+  patch->excludes(system);
+  show->callback([showOptions, &ctx] { Show(*showOptions, ctx); });
 
   struct ConvertOptions {
     std::string to, in, out;

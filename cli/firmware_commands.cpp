@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "cli/terminal_ui.h"
 #include "firmware/boot_status.h"
+#include "firmware/program_folder.h"
 #include "firmware/update_procedure.h"
 
 namespace kt9::cli {
@@ -14,6 +15,7 @@ namespace {
 
 struct UpdateOptions {
   std::string hexFile;
+  bool list = false;
   bool restart = false;
   bool noRestart = false;
   bool verifyAnyhow = false;
@@ -22,28 +24,49 @@ struct UpdateOptions {
 
 // The page's Verify: open the link, ask the bootloader, print the status.
 std::optional<BootStatus> Verify(Communicator& link, TerminalUi& ui) {
+  ui.DetailPort(link.Options().port);
   if (!link.Open()) {
     ui.ShowDeviceNotFound(link.OpenHint());
     ui.ShowMessage(kCommunicationClosed);
     return std::nullopt;
   }
   BootStatus status = CheckBootloader(link);
-  std::printf("%s\n", status.text.c_str());
-  std::fflush(stdout);
+  // The versions are the result; a status that says what went wrong is a
+  // message.
+  std::fprintf(status.found ? stdout : stderr, "%s\n", status.text.c_str());
+  std::fflush(status.found ? stdout : stderr);
   return status;
 }
 
 int ShowBootInfo(const CliContext& ctx) {
-  TerminalUi ui;
+  TerminalUi ui(ctx.Level());
   Communicator link(ctx.Link());
   const std::optional<BootStatus> status = Verify(link, ui);
-  return status && status->found ? kExitOk : kExitFailure;
+  if (!status) return kExitNoDevice;
+  return status->found ? kExitOk : kExitFailure;
+}
+
+// The firmware files the update page offers, one path a line.
+int ListFirmwareFiles() {
+  const std::vector<std::string> files = FirmwareFiles();
+  for (const std::string& file : files) std::printf("%s\n", file.c_str());
+  if (files.empty()) {
+    std::string folders;
+    for (const std::string& folder : FirmwareFolders()) folders += "\n  " + folder;
+    std::fprintf(stderr, "No firmware files (*.hex) in:%s\n", folders.c_str());
+  }
+  return kExitOk;
 }
 
 // The update's questions are answered from the options; one without an
 // option is asked on the terminal (No when there is none).
 int Update(const CliContext& ctx, const UpdateOptions& options) {
-  TerminalUi ui;
+  if (options.list) return ListFirmwareFiles();
+  if (options.hexFile.empty()) {
+    std::fprintf(stderr, "kt9 update needs the firmware file (HEXFILE); kt9 update --list shows those offered.\n");
+    return kExitUsage;
+  }
+  TerminalUi ui(ctx.Level());
   if (options.restart || options.noRestart) {
     ui.answers[Question::RestartNow] = options.restart;
     ui.answers[Question::Restart] = options.restart;
@@ -51,7 +74,7 @@ int Update(const CliContext& ctx, const UpdateOptions& options) {
   if (options.verifyAnyhow) ui.answers[Question::VerifyAnyhow] = true;
   Communicator link(ctx.Link());
   const std::optional<BootStatus> status = Verify(link, ui);
-  if (!status) return kExitFailure;
+  if (!status) return kExitNoDevice;
   UpdateRequest request;
   request.status = status->text;  // the update refuses unless it says OK
   request.firmwarePath = options.hexFile;
@@ -71,7 +94,9 @@ void AddFirmwareCommands(CLI::App& app, CliContext& ctx) {
 
   auto options = std::make_shared<UpdateOptions>();
   CLI::App* update = app.add_subcommand("update", "Program the pedal's firmware from an Intel HEX file");
-  update->add_option("HEXFILE", options->hexFile, "The firmware file")->required();
+  auto* hexFile = update->add_option("HEXFILE", options->hexFile, "The firmware file");
+  update->add_flag("--list", options->list, "List the firmware files offered (beside the program and in its data folder)")
+      ->excludes(hexFile);
   CLI::Option* restart = update->add_flag("--restart", options->restart, "Restart the pedal when the update is done");
   CLI::Option* noRestart = update->add_flag("--no-restart", options->noRestart, "Leave the pedal in programming mode");
   restart->excludes(noRestart);

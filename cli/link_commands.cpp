@@ -1,5 +1,4 @@
-// kt9 ports and kt9 info: which serial device is the pedal, and what firmware
-// it runs.
+// kt9 info: what firmware the pedal runs.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
@@ -7,7 +6,6 @@
 #include "cli/terminal_ui.h"
 #include "backup/records.h"
 #include "link/device_requests.h"
-#include "link/port_list.h"
 
 namespace kt9::cli {
 namespace {
@@ -19,31 +17,13 @@ const char* LayoutName(uint16_t versionWord) {
   return kt9::LayoutName(*layout);
 }
 
-void ShowPorts(const CliContext& ctx) {
-  const LinkOptions options = ctx.Link();
-  TerminalUi ui;
-  const std::vector<SerialDevice> devices = ListSerialPorts(&ui);
-  const std::optional<SerialDevice> pedal = FindPedalDevice(devices);
-  if (devices.empty()) std::printf("No serial devices found.\n");
-  for (const SerialDevice& device : devices) {
-    const bool used = options.port.empty() && pedal && pedal->portName == device.portName;
-    std::printf("%s %-20s %s\n", used ? "*" : " ", device.portName.c_str(), device.deviceName.c_str());
-  }
-  if (!options.port.empty()) {
-    std::printf("The pedal is taken to be on %s (--port or KT9_PORT).\n", options.port.c_str());
-  } else if (pedal) {
-    std::printf("* the pedal's port\n");
-  } else {
-    std::printf("No serial device looks like the pedal.\n");
-  }
-}
-
 int ShowInfo(const CliContext& ctx) {
-  TerminalUi ui;
+  TerminalUi ui(ctx.Level());
+  ui.DetailPort(ctx.Link().port);
   Communicator link(ctx.Link());
   if (!link.Open()) {
     ui.ShowDeviceNotFound(link.OpenHint());
-    return kExitFailure;
+    return kExitNoDevice;
   }
   const std::optional<uint16_t> version = ReadVersionWord(link);
   if (!version) {
@@ -62,11 +42,6 @@ int ShowInfo(const CliContext& ctx) {
 }  // namespace
 
 void AddLinkCommands(CLI::App& app, CliContext& ctx) {
-  app.add_subcommand("ports", "List the serial devices and mark the one the pedal would use")
-      ->callback([&ctx] {
-        ShowPorts(ctx);
-        ctx.exitCode = kExitOk;
-      });
   app.add_subcommand("info", "Show the pedal's firmware version word and the record layout it selects")
       ->callback([&ctx] { ctx.exitCode = ShowInfo(ctx); });
 }

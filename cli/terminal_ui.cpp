@@ -1,5 +1,8 @@
 #include "cli/terminal_ui.h"
 
+#include "cli/interrupt.h"
+#include "link/port_list.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,7 +21,31 @@ std::string ForTerminal(const std::string& text) {
   return out;
 }
 
-TerminalUi::TerminalUi() : barOnTerminal_(isatty(STDERR_FILENO) != 0) {}
+namespace {
+
+// Without a terminal, a line at least this often while anything moves.
+constexpr std::chrono::seconds kPlainLineInterval{5};
+
+}  // namespace
+
+TerminalUi::TerminalUi(Verbosity level) : TerminalUi(level, isatty(STDERR_FILENO) != 0) {}
+
+TerminalUi::TerminalUi(Verbosity level, bool barOnTerminal) : level_(level), barOnTerminal_(barOnTerminal) {}
+
+bool TerminalUi::CancelRequested() { return InterruptRequested(); }
+
+void TerminalUi::DetailPort(const std::string& request) {
+  if (level_ != Verbosity::Verbose) return;
+  const PortChoice choice = ChoosePedalPort(ListSerialPorts(), request);
+  Detail(choice.port.empty() ? "No port chosen: " + choice.rule : "Port " + choice.port + " (" + choice.rule + ")");
+}
+
+void TerminalUi::Detail(const std::string& text) {
+  if (level_ != Verbosity::Verbose) return;
+  EndBarLine();
+  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fflush(stderr);
+}
 
 void TerminalUi::EndBarLine() {
   if (barDrawn_) {
@@ -65,6 +92,8 @@ void TerminalUi::ProgressOpen() {
   upper_ = 100;
   position_ = 0;
   status_.clear();
+  lastPlainStatus_.clear();
+  lastPlainTenth_ = -1;
 }
 
 void TerminalUi::ProgressClose() { EndBarLine(); }
@@ -90,8 +119,28 @@ void TerminalUi::ProgressAdvance() {
   DrawBar();
 }
 
+void TerminalUi::WritePlainLine() {
+  const int span = std::max(1, upper_ - lower_);
+  const int percent = std::clamp(position_ - lower_, 0, span) * 100 / span;
+  const auto now = std::chrono::steady_clock::now();
+  // A bar set back to its start within the same status is housekeeping at
+  // the end of an operation, not progress.
+  const bool due = status_ != lastPlainStatus_ || percent / 10 > lastPlainTenth_ ||
+                   (percent / 10 == lastPlainTenth_ && now - lastPlainLine_ >= kPlainLineInterval);
+  if (!due || status_.empty()) return;
+  std::fprintf(stderr, "%s: %d%%\n", status_.c_str(), percent);
+  std::fflush(stderr);
+  lastPlainStatus_ = status_;
+  lastPlainTenth_ = percent / 10;
+  lastPlainLine_ = now;
+}
+
 void TerminalUi::DrawBar() {
-  if (!barOnTerminal_) return;
+  if (level_ == Verbosity::Quiet) return;
+  if (!barOnTerminal_) {
+    WritePlainLine();
+    return;
+  }
   constexpr int kWidth = 40;
   const int span = std::max(1, upper_ - lower_);
   const int done = std::clamp(position_ - lower_, 0, span);

@@ -2,21 +2,29 @@
 //
 // Messages go to standard error, the file given on the command line takes the
 // place of the file prompts, questions are answered from the command line's
-// options or asked on the terminal, and progress is a bar on standard error
-// when that is a terminal (nothing otherwise).
+// options or asked on the terminal. Progress goes to standard error too: a
+// bar on a terminal; otherwise (a log, a pipe) one plain line whenever the
+// status changes, another ten percent is done or a few seconds have passed,
+// so a long restore never looks hung. Quiet shows no progress.
 #pragma once
 
+#include <chrono>
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
 
+#include "cli/commands.h"
 #include "common/operation_ui.h"
 
 namespace kt9::cli {
 
 class TerminalUi : public OperationUi {
  public:
-  TerminalUi();
+  explicit TerminalUi(Verbosity level = Verbosity::Normal);
+  // For tests: progress drawn as on a terminal or as plain lines, whatever
+  // standard error is.
+  TerminalUi(Verbosity level, bool barOnTerminal);
 
   // Answers for the prompts. A question without a preset answer is asked on
   // the terminal, or answered No when standard input is not a terminal.
@@ -38,12 +46,25 @@ class TerminalUi : public OperationUi {
   void ProgressSetPosition(int position) override;
   void ProgressAdvance() override;
   void PumpMessages() override {}
+  // Ctrl-C was pressed (cli/interrupt.h).
+  bool CancelRequested() override;
+
+  // Extra words for -v; nothing otherwise.
+  void Detail(const std::string& text);
+  // For -v: the port the pedal will be looked for on, and the rule that
+  // chose it.
+  void DetailPort(const std::string& request);
 
  private:
   void DrawBar();
+  void WritePlainLine();
   void EndBarLine();
 
+  Verbosity level_;
   bool barOnTerminal_;
+  std::string lastPlainStatus_;
+  int lastPlainTenth_ = -1;
+  std::chrono::steady_clock::time_point lastPlainLine_{};
   bool barDrawn_ = false;
   std::string status_;
   int lower_ = 0, upper_ = 100, position_ = 0;

@@ -14,6 +14,7 @@ namespace kt9 {
 enum class OperationError {
   None,                 // everything done and checked
   Cancelled,            // the user closed a file prompt; nothing was changed
+  Stopped,              // the user stopped it between two exchanges; the message says what the pedal holds
   NotReady,             // the update was not verified or has no file; nothing was sent
   NoDevice,             // no pedal port, or one that cannot be opened
   NoAnswer,             // the pedal did not answer a request the operation cannot do without

@@ -64,6 +64,12 @@ class OperationUi {
 
   // Lets the front end repaint and react between two device requests.
   virtual void PumpMessages() = 0;
+
+  // True once the user asked the operation under way to stop (Ctrl-C on the
+  // command line). Operations ask only between two exchanges with the pedal,
+  // never inside one, so no record or flash block is left half written; they
+  // stop there and say in what state the pedal was left.
+  virtual bool CancelRequested() { return false; }
 };
 
 }  // namespace kt9

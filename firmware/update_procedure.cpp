@@ -119,7 +119,13 @@ class UpdateRun {
   bool WriteVectorSegment();
   bool DeclareVerified();
 
+  // Whether to go on to the next step; false (and the outcome set) once the
+  // user asked to stop. `state` says what the pedal holds at this point.
+  bool GoOn(const char* state);
+  bool Stopped() const { return error_ == OperationError::Stopped; }
+
   void Succeed();
+  OperationOutcome ReportStop();
   OperationOutcome ReportFailures();
 
  private:
@@ -143,6 +149,15 @@ bool UpdateRun::Failure(OperationError error, std::string text) {
   failures_.push_back(std::move(text));
   return false;
 }
+
+bool UpdateRun::GoOn(const char* state) {
+  if (!ui_.CancelRequested()) return true;
+  error_ = OperationError::Stopped;
+  failures_.push_back(std::string("Stopped: ") + state);
+  return false;
+}
+
+OperationOutcome UpdateRun::ReportStop() { return Fail(ui_, error_, failures_.front()); }
 
 bool UpdateRun::ReadSavedHeads() {
   for (int k = 0; k < kSavedHeads; ++k) {
@@ -171,6 +186,10 @@ bool UpdateRun::WriteMainSegment() {
     return Failure(OperationError::WriteFailed, "Error: Failed erasing flash memory");
   }
   for (std::size_t n = 0; n < segment->Blocks(); ++n) {
+    if (!GoOn("the firmware is only partly written. The KT-9 can only start in programming mode until the update "
+              "is run again to its end: run it again.")) {
+      return false;
+    }
     ui_.ProgressSetPosition(static_cast<int>(n));
     const FlashBlock block = FillBlock(image_, *segment, n, nullptr);
     ui_.PumpMessages();
@@ -300,11 +319,20 @@ OperationOutcome UpdateWithLink(Communicator& link, const UpdateRequest& request
     return Fail(ui, OperationError::RefusedFile, *refusal);
   }
   UpdateRun run(link, image, ui);
-  if (run.ReadSavedHeads() && run.WriteMainSegment() && (!request.verifyProgram || run.VerifyMainSegment()) &&
-      run.WriteVectorSegment() && run.DeclareVerified()) {
+  // A stop is honoured before the main program is erased and between two of
+  // its blocks. Once the main program is written, its read-back and the few
+  // blocks of the vector area are finished too: the vector area is erased,
+  // written and read back as one step, since stopped between its erase and
+  // its writes the pedal would lose the saved heads its bootloader starts
+  // from.
+  if (run.ReadSavedHeads() &&
+      run.GoOn("nothing was written; the KT-9 still holds its firmware and is in programming mode.") &&
+      run.WriteMainSegment() && (!request.verifyProgram || run.VerifyMainSegment()) && run.WriteVectorSegment() &&
+      run.DeclareVerified()) {
     run.Succeed();
     return {};
   }
+  if (run.Stopped()) return run.ReportStop();
   return run.ReportFailures();
 }
 

@@ -9,7 +9,7 @@ namespace {
 
 const char* const kNoPedalHint =
     "No serial device looks like the pedal. Is it connected and switched on? A port can also be given "
-    "with --port PATH or KT9_PORT.";
+    "with --port PATH, --port usb:VID:PID[:SERIAL] or KT9_PORT; `kt9 ports` lists the serial devices.";
 
 std::string HintFor(const std::string& portName, PortOpenError error, const std::string& detail) {
   switch (error) {
@@ -38,11 +38,16 @@ Communicator::~Communicator() { Close(); }
 bool Communicator::Open() {
   Close();
   openHint_.clear();
-  portName_ = options_.port;
+  // A plain port name is opened as given; only discovery and usb: names
+  // need the platform's list.
+  const bool listNeeded = options_.port.empty() || ParseUsbPortName(options_.port).has_value();
+  const PortChoice choice =
+      ChoosePedalPort(listNeeded ? ListSerialPorts() : std::vector<SerialDevice>{}, options_.port);
+  portName_ = choice.port;
   if (portName_.empty()) {
-    if (const auto device = FindPedalDevice(ListSerialPorts())) portName_ = device->portName;
+    if (!choice.candidates.empty()) return Fail("Several serial devices could be the pedal: " + choice.rule);
+    return Fail(options_.port.empty() ? kNoPedalHint : "No serial device matches " + options_.port + ".");
   }
-  if (portName_.empty()) return Fail(kNoPedalHint);
 
   PortOpenResult opened = OpenSerialPort(portName_);
   if (!opened.port) return Fail(HintFor(portName_, opened.error, opened.detail));

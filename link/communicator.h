@@ -38,7 +38,7 @@ struct RequestPacing {
 
 // How a Communicator finds and watches its port.
 struct LinkOptions {
-  std::string port;       // explicit port path; empty: discover the pedal
+  std::string port;       // explicit port path or usb:VID:PID[:SERIAL]; empty: discover the pedal
   bool trace = false;     // hex dump of every byte crossing the link to stderr
   LinkTimeouts timeouts;  // working time-outs
   RequestPacing pacing;   // pauses of the request protocol
@@ -71,9 +71,10 @@ class Communicator {
   Communicator(const Communicator&) = delete;
   Communicator& operator=(const Communicator&) = delete;
 
-  // Finds the pedal's port (the explicit port, or the first serial device
-  // the port list takes for the pedal: "USBSER" in its device name on
-  // Windows, the cdc_acm driver on Linux), opens it exclusively, sets the line
+  // Finds the pedal's port (the explicit port, the one USB device named by
+  // usb:VID:PID[:SERIAL], or the one serial device on the pedal's driver:
+  // "USBSER" in its device name on Windows, cdc_acm on Linux; with several,
+  // it refuses to guess), opens it exclusively, sets the line
   // settings, drains stale input and applies the working time-outs. Closes an
   // earlier open port first. When no port is found, or the port cannot be
   // opened or set up, it leaves the reason in OpenHint() and returns false;

@@ -3,7 +3,16 @@
 #include <chrono>
 #include <cstdio>
 
+#include "link/trace_decode.h"
+
 namespace kt9 {
+
+namespace {
+
+constexpr std::size_t kBytesPerHexLine = 32;
+constexpr const char* kHexIndent = "         ";
+
+}  // namespace
 
 std::string TraceLine(const char* direction, const uint8_t* data, std::size_t count) {
   // Seconds since the first line: the gaps between frames are what a trace
@@ -14,9 +23,14 @@ std::string TraceLine(const char* direction, const uint8_t* data, std::size_t co
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%8.3f", static_cast<double>(elapsed) / 1e6);
   std::string line = std::string(stamp) + " " + direction + " " + std::to_string(count) + ":";
+  const std::string decoded = DecodeFrame(data, count);
+  if (!decoded.empty()) line += " " + decoded;
   static const char kHex[] = "0123456789ABCDEF";
   for (std::size_t i = 0; i < count; ++i) {
-    line += ' ';
+    // The hex goes below the decoded line, wrapped, so a 1251-byte reply
+    // stays readable.
+    if (i % kBytesPerHexLine == 0) line += std::string("\n") + kHexIndent;
+    else line += ' ';
     line += kHex[data[i] >> 4];
     line += kHex[data[i] & 0x0F];
   }

@@ -1,5 +1,5 @@
-// The --trace hex dump: every run of bytes sent and received, with a time
-// stamp, to standard error.
+// The --trace dump: every run of bytes sent and received, with a time stamp,
+// what it decodes to, and its bytes in hex, to standard error.
 #pragma once
 
 #include <cstddef>
@@ -8,9 +8,10 @@
 
 namespace kt9 {
 
-// One trace line: "   1.234 <direction> <count>: 02 0A ..." (seconds since the
-// first line; direction
-// "send", "recv" or "drop" for the input thrown away while opening).
+// One trace entry: "   1.234 <direction> <count>: READ 0xFF00 len 2 ok", then
+// the bytes in hex, 32 to an indented line ("         02 0A FF ..."). Seconds
+// since the first entry; direction "send", "recv", "fail" or "drop" for the
+// input thrown away while opening.
 std::string TraceLine(const char* direction, const uint8_t* data, std::size_t count);
 
 void WriteTrace(const char* direction, const uint8_t* data, std::size_t count);

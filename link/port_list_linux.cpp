@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <fstream>
 #include <system_error>
 
 namespace kt9 {
 namespace {
+
+namespace fs = std::filesystem;
 
 // Orders names by their text, with runs of digits compared as numbers.
 bool NaturalLess(const std::string& a, const std::string& b) {
@@ -31,21 +35,55 @@ bool NaturalLess(const std::string& a, const std::string& b) {
   return a.size() - i < b.size() - j;
 }
 
+// The first line of a sysfs attribute; empty when it is absent.
+std::string Attribute(const fs::path& folder, const char* name) {
+  std::ifstream file(folder / name);
+  std::string line;
+  std::getline(file, line);
+  return line;
+}
+
+std::optional<uint16_t> HexAttribute(const fs::path& folder, const char* name) {
+  const std::string text = Attribute(folder, name);
+  uint16_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+  if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
 }  // namespace
 
-std::vector<SerialDevice> ListTtyDevices(const std::filesystem::path& classDir, const std::string& devDir) {
+std::optional<UsbInfo> ReadSysfsUsbInfo(const fs::path& device) {
+  std::error_code error;
+  fs::path folder = fs::canonical(device, error);
+  if (error) return std::nullopt;
+  // A tty's device is the USB interface (cdc_acm) or a child of it
+  // (usb-serial drivers); the ids are on the USB device above it.
+  for (int level = 0; level < 4 && !folder.empty() && folder != folder.root_path(); ++level) {
+    const auto vendor = HexAttribute(folder, "idVendor");
+    const auto product = HexAttribute(folder, "idProduct");
+    if (vendor && product) {
+      return UsbInfo{*vendor, *product, Attribute(folder, "manufacturer"), Attribute(folder, "product"),
+                     Attribute(folder, "serial")};
+    }
+    folder = folder.parent_path();
+  }
+  return std::nullopt;
+}
+
+std::vector<SerialDevice> ListTtyDevices(const fs::path& classDir, const std::string& devDir) {
   std::vector<std::string> names;
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(classDir, error)) {
+  for (const auto& entry : fs::directory_iterator(classDir, error)) {
     names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end(), NaturalLess);
   std::vector<SerialDevice> devices;
   for (const std::string& name : names) {
     std::error_code linkError;
-    const auto driver = std::filesystem::read_symlink(classDir / name / "device" / "driver", linkError);
+    const auto driver = fs::read_symlink(classDir / name / "device" / "driver", linkError);
     if (linkError) continue;  // virtual consoles and pseudo-terminals have no driver
-    devices.push_back({driver.filename().string(), devDir + "/" + name});
+    devices.push_back({driver.filename().string(), devDir + "/" + name, ReadSysfsUsbInfo(classDir / name / "device")});
   }
   return devices;
 }
@@ -53,5 +91,7 @@ std::vector<SerialDevice> ListTtyDevices(const std::filesystem::path& classDir, 
 std::vector<SerialDevice> ListSerialPorts(OperationUi*) { return ListTtyDevices("/sys/class/tty", "/dev"); }
 
 bool IsPedalDevice(const SerialDevice& device) { return device.deviceName == "cdc_acm"; }
+
+const char* PedalDriverName() { return "cdc_acm"; }
 
 }  // namespace kt9

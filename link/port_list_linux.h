@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,11 @@ namespace kt9 {
 
 // Every tty under `classDir` that is bound to a driver, in natural name order
 // (ttyACM2 before ttyACM10): device name the driver's name, port name
-// `devDir`/<tty>.
+// `devDir`/<tty>, and the USB device's ids and strings when it is on USB.
 std::vector<SerialDevice> ListTtyDevices(const std::filesystem::path& classDir, const std::string& devDir);
+
+// The USB device a tty's sysfs device folder belongs to (the folder itself or
+// one of the few above it that carries idVendor and idProduct).
+std::optional<UsbInfo> ReadSysfsUsbInfo(const std::filesystem::path& device);
 
 }  // namespace kt9

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "link/port_list.h"
+#include "link/usb_info_windows.h"
 
 namespace kt9 {
 namespace {
@@ -43,9 +44,15 @@ std::vector<SerialDevice> ListSerialPorts(OperationUi* ui) {
     devices.push_back(device);
   }
   RegCloseKey(key);
+  const std::map<std::string, UsbInfo> usb = UsbInfoByPortName();
+  for (SerialDevice& device : devices) {
+    if (const auto found = usb.find(device.portName); found != usb.end()) device.usb = found->second;
+  }
   return devices;
 }
 
 bool IsPedalDevice(const SerialDevice& device) { return device.deviceName.find("USBSER") != std::string::npos; }
+
+const char* PedalDriverName() { return "USBSER"; }
 
 }  // namespace kt9

@@ -12,6 +12,7 @@ bash "$root/scripts/ensure-packages.sh" "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[
 bash "$root/scripts/build.sh"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "${KT9_BUILD_DIR:-$root/build}" --output-on-failure -j 2 --timeout 300
+bash "$root/scripts/test-package.sh"
 bash "$root/scripts/fuzz.sh"
 if [ "${KT9_SANITIZE_TESTS:-0}" = 1 ]; then
   (cd "$root" && cmake --preset sanitize >/dev/null && cmake --build --preset sanitize -j "$(nproc)" &&

@@ -15,6 +15,7 @@
 #include "backup/backup_writer.h"
 #include "backup/file_io.h"
 #include "backup/layout_conversion.h"
+#include "common/operation_ui.h"
 #include "tests/app/find_widgets.h"
 #include "tests/backup/pedal_image.h"
 #include "tests/support/sim_process.h"
@@ -36,10 +37,31 @@ class PagePrompts : public Prompts {
     if (duringSave) duringSave();
     return savePath;
   }
-  std::optional<std::string> OpenPath(QWidget*) override { return openPath; }
+  std::optional<std::string> OpenPath(QWidget*, const std::string& initialPath) override {
+    openPrompts.push_back(initialPath);
+    return openPath;
+  }
+  std::vector<std::string> openPrompts;  // the path each open prompt proposed
 };
 
 using test::Button;
+
+// kt9-assistant FILE: the page names the file and the restore's prompt
+// proposes it.
+TEST(BackupPageOperations, AFileGivenAtStartIsReadyToRestore) {
+  std::string lastBackupPath;
+  CBackupPage page(lastBackupPath, LinkOptions{});
+  auto prompts = std::make_shared<PagePrompts>();
+  page.SetPrompts(prompts);
+  const auto askOnly = [](OperationUi& ui, const LinkOptions&, std::string&) { return ui.AskOpenPath().has_value(); };
+  page.SetOperations(askOnly, askOnly);
+  page.SetRestoreFile("/somewhere/mine.kt9");
+  bool named = false;
+  for (const QLabel* label : page.findChildren<QLabel*>()) named |= label->text().contains("mine.kt9");
+  EXPECT_TRUE(named);
+  page.OnRestore();
+  EXPECT_EQ(prompts->openPrompts, std::vector<std::string>{"/somewhere/mine.kt9"});
+}
 
 TEST(BackupPageOperations, BackupAndRestoreFromTheButtons) {
   test::TempDir dir;

@@ -52,7 +52,7 @@ class ScriptedPrompts : public Prompts {
     return answer;
   }
   std::optional<std::string> SavePath(QWidget*, const std::string&) override { return std::nullopt; }
-  std::optional<std::string> OpenPath(QWidget*) override { return std::nullopt; }
+  std::optional<std::string> OpenPath(QWidget*, const std::string&) override { return std::nullopt; }
 };
 
 void Touch(const std::string& path) { std::ofstream(path) << ":00000001FF\r\n"; }

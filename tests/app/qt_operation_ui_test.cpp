@@ -39,7 +39,7 @@ class ScriptedPrompts : public Prompts {
     saveInitialPath = initialPath;
     return savePath;
   }
-  std::optional<std::string> OpenPath(QWidget*) override { return openPath; }
+  std::optional<std::string> OpenPath(QWidget*, const std::string&) override { return openPath; }
 };
 
 using test::Button;
@@ -166,6 +166,17 @@ TEST(PromptsTest, FilePromptsFilterBackupFiles) {
   EXPECT_EQ(open->fileMode(), QFileDialog::ExistingFile);
   EXPECT_EQ(open->nameFilters(), QStringList{"KT-9 Backup (*.kt9)"});
   EXPECT_TRUE(open->isEnabled());
+
+  // Before any backup, the save prompt proposes the name kt9 backup gives.
+  auto first = MakeSaveDialog(&parent, "");
+  ASSERT_EQ(first->selectedFiles().size(), 1);
+  EXPECT_TRUE(QFileInfo(first->selectedFiles().front()).fileName().startsWith("KT-9 backup 20"));
+  EXPECT_TRUE(first->selectedFiles().front().endsWith(".kt9"));
+  // The file the program was started with is proposed for the restore.
+  auto ready = MakeOpenDialog(&parent, (folder + "/ready.kt9").toStdString());
+  EXPECT_EQ(ready->directory().absolutePath(), QDir(folder).absolutePath());
+  ASSERT_EQ(ready->selectedFiles().size(), 1);
+  EXPECT_EQ(QFileInfo(ready->selectedFiles().front()).fileName(), "ready.kt9");
 }
 
 }  // namespace

@@ -25,11 +25,12 @@ struct ToolRun {
   std::string out, err;
 };
 
+// Quiet: standard error holds the operations' messages alone, no progress.
 ToolRun RunKt9(const test::TempDir& dir, const std::string& args) {
   const std::string errFile = dir.File("stderr.txt");
   // Safety backups go to the test's own data folder.
   const test::ToolRun run = test::RunCommand(std::string("env -u KT9_PORT -u KT9_TRACE XDG_DATA_HOME=") +
-                                             dir.File("data") + " " + KT9_BINARY + " " +
+                                             dir.File("data") + " " + KT9_BINARY + " -q " +
                                              args + " 2>" + errFile + " </dev/null");
   return {run.status, run.output, ReadWholeFile(errFile).value_or("")};
 }
@@ -44,7 +45,7 @@ TEST(BackupCommands, BackupThenRestoreThroughTheTool) {
   const ToolRun backup = RunKt9(dir, "--port " + sim.Port() + " backup " + dir.File("b.kt9"));
   EXPECT_EQ(backup.status, 0) << backup.err;
   EXPECT_EQ(backup.out, "Saved the system settings and 99 patches (legacy layout) to " + dir.File("b.kt9") + "\n");
-  EXPECT_EQ(backup.err, "");  // no bar when standard error is no terminal
+  EXPECT_EQ(backup.err, "");
   std::string expected;
   WriteBackupText(RecordLayout::Legacy, image.System(RecordLayout::Legacy), image.CleanPatches(RecordLayout::Legacy),
                   expected);
@@ -54,7 +55,7 @@ TEST(BackupCommands, BackupThenRestoreThroughTheTool) {
   // safety backup of the pedal is the backup just made.
   const ToolRun restore = RunKt9(dir, "--port " + sim.Port() + " restore " + dir.File("b.kt9") + " --patches 3,1-2 --system");
   EXPECT_EQ(restore.status, 0) << restore.err;
-  EXPECT_EQ(restore.out, "");
+  EXPECT_EQ(restore.out, "Restored " + dir.File("b.kt9") + " into the pedal\n");
   const std::vector<std::string> safety = ListSafetyBackups(dir.File("data") + "/kt9-assistant/safety");
   ASSERT_EQ(safety.size(), 1u);
   EXPECT_TRUE(ReadWholeFile(safety[0]) == expected);
@@ -66,7 +67,7 @@ TEST(BackupCommands, BackupThenRestoreThroughTheTool) {
   EXPECT_EQ(wrong.err, "--patches: \"0-3\" names no patches: give numbers from 1 to 99 or ranges such as 1-10\n");
 }
 
-TEST(BackupCommands, FailuresExitWithStatusOneAndTheirMessage) {
+TEST(BackupCommands, FailuresExitWithTheirStatusAndMessage) {
   test::TempDir dir;
   test::SimProcess sim({"--version-word", "0x0300"});
   ASSERT_TRUE(sim.Started());
@@ -75,23 +76,24 @@ TEST(BackupCommands, FailuresExitWithStatusOneAndTheirMessage) {
   std::fclose(junk);
   struct Case {
     std::string args;
+    int status;
     std::string err;
   } const cases[] = {
-      {"--port " + sim.Port() + " backup " + dir.File("x.kt9"),
+      {"--port " + sim.Port() + " backup " + dir.File("x.kt9"), 1,
        "Sorry this program does not suport your firmware version\n"},
-      {"--port " + sim.Port() + " restore " + dir.File("junk.kt9"),
+      {"--port " + sim.Port() + " restore " + dir.File("junk.kt9"), 1,
        "Sorry this program does not suport your firmware version\n"},
-      {"--port " + dir.File("nowhere") + " restore " + dir.File("junk.kt9"),
+      {"--port " + dir.File("nowhere") + " restore " + dir.File("junk.kt9"), 3,
        "Device not found\n" + dir.File("nowhere") + " does not exist.\nSorry could not contact the KT-9. Check the USB "
        "connection.\n"},
       // Said before the pedal is asked anything (its firmware would be refused).
-      {"--port " + sim.Port() + " backup " + dir.File("missing/x.kt9"),
+      {"--port " + sim.Port() + " backup " + dir.File("missing/x.kt9"), 1,
        "The folder " + dir.File("missing") + " does not exist. Nothing was read from the KT-9.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     const ToolRun run = RunKt9(dir, c.args);
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(run.out, "");
   }

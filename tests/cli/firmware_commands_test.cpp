@@ -38,7 +38,7 @@ TEST(BootInfoCommand, PrintsThePagesStatus) {
     EXPECT_EQ(run.output, c.text);
   }
   const ToolRun missing = RunKt9("--port /dev/kt9-no-such-port boot-info");
-  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.status, 3);  // no pedal
   EXPECT_NE(missing.output.find("Device not found\n"), std::string::npos) << missing.output;
   EXPECT_NE(missing.output.find("Error: Communication is closed\n"), std::string::npos) << missing.output;
 }
@@ -61,15 +61,15 @@ TEST(UpdateCommand, AnswersTheQuestionsFromItsOptions) {
        {"read 0x000200", "verify", "restart"}},
       {"completed, left in programming mode", {}, "--no-restart", 0,
        {"Restart KT-9 now? [y/N] n\n"}, {"write 0x000200", "read 0x000200", "verify"}},
-      {"failure, nothing preset, not a terminal", {"--verify-mismatch", "0x80"}, "--restart", 1,
+      {"failure, nothing preset, not a terminal", {"--verify-mismatch", "0x80"}, "--restart", 4,
        {"KT-9 Update FAILED:\nError: Failed verifying flash memory at base adress [80h]. 2 bytes wrong.\t     Adr:[84h]",
         "\nVerify anyhow? [y/N] n (not a terminal)\n"},
        {"read 0x000000", "write 0x000080", "read 0x000080"}},
-      {"failure, verified anyhow", {"--verify-mismatch", "0x80"}, "--verify-anyhow --no-restart", 1,
+      {"failure, verified anyhow", {"--verify-mismatch", "0x80"}, "--verify-anyhow --no-restart", 4,
        {"Verify anyhow? [y/N] y\n", "Restart KT-9? [y/N] n\n"}, {"write 0x000080", "read 0x000080", "verify"}},
       // The main block at 0x1880 is stored wrong: found on its read-back,
       // before the vector area is touched.
-      {"main program stored wrong", {"--fault", "bad-store:write@0x1880"}, "--restart", 1,
+      {"main program stored wrong", {"--fault", "bad-store:write@0x1880"}, "--restart", 4,
        {"KT-9 Update FAILED:\nError: Failed verifying flash memory at base adress [1880h]. 1 bytes wrong.\t"
         "     Adr:[1884h]"},
        {"write 0x001B80", "read 0x001800", "read 0x001880"}},

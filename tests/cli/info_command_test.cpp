@@ -37,7 +37,7 @@ TEST(InfoCommand, PrintsTheVersionWordAndItsLayout) {
 
 TEST(InfoCommand, ReportsAMissingPedal) {
   const ToolRun run = RunKt9("--port /dev/kt9-no-such-port info");
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.status, 3);
   EXPECT_NE(run.output.find("Device not found\n"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("/dev/kt9-no-such-port"), std::string::npos) << run.output;
 }

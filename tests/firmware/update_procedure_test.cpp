@@ -350,6 +350,44 @@ TEST(Update, FailedExchangesEndTheWorkWithTheirReport) {
   }
 }
 
+// Ctrl-C on the command line: the update stops before the main program is
+// erased or between two of its blocks, asks nothing, and says what the pedal
+// holds.
+TEST(Update, AStopIsHonouredBetweenTwoMainBlocks) {
+  class StoppingUi : public UpdateUi {
+   public:
+    explicit StoppingUi(int stopAt) : stopAt_(stopAt) {}
+    bool CancelRequested() override { return ++asked_ >= stopAt_; }
+
+   private:
+    int stopAt_;
+    int asked_ = 0;
+  };
+  const struct {
+    int stopAt;  // the check that says stop: 1 before the erase, then one before each main block
+    std::size_t requests;
+    const char* message;
+  } cases[] = {
+      {1, 8, "Stopped: nothing was written; the KT-9 still holds its firmware and is in programming mode."},
+      {5, 8 + 1 + 3, "Stopped: the firmware is only partly written. The KT-9 can only start in programming mode "
+                     "until the update is run again to its end: run it again."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stopAt);
+    UpdateBench bench;
+    ASSERT_TRUE(bench.Open());
+    bench.WriteHex(Firmware(0x400, 0x800));
+    StoppingUi ui(c.stopAt);
+    const OperationOutcome outcome = bench.Run(ui);
+    EXPECT_EQ(outcome.error, OperationError::Stopped);
+    EXPECT_EQ(ui.messages, std::vector<std::string>{c.message});
+    EXPECT_TRUE(ui.questions.empty());
+    const std::vector<std::string> requests = bench.Requests();
+    EXPECT_EQ(requests.size(), c.requests);
+    EXPECT_EQ(requests.back().rfind(c.stopAt == 1 ? "read" : "write", 0), 0u) << requests.back();
+  }
+}
+
 TEST(Update, PedalSilentAfterVerifyOKStillCompletes) {
   UpdateBench bench({"--silent-after-verify"});
   ASSERT_TRUE(bench.Open());

@@ -136,8 +136,11 @@ TEST(Communicator, TracesEveryRunOfBytes) {
   ASSERT_TRUE(link.Open());
   ASSERT_EQ(ReadVersionWord(link), 0x0105);
   const std::string trace = testing::internal::GetCapturedStderr();
-  EXPECT_NE(trace.find(" send 9: 02 0A FF 00 00 02 D4 29 03\n"), std::string::npos) << trace;
-  EXPECT_NE(trace.find(" recv 11: 02 6E FF 00 00 02 05 01 99 F8 03\n"), std::string::npos) << trace;
+  EXPECT_NE(trace.find(" send 9: READ 0xFF00 len 2 ok\n         02 0A FF 00 00 02 D4 29 03\n"), std::string::npos)
+      << trace;
+  EXPECT_NE(trace.find(" recv 11: REPLY_READ 0xFF00 len 2 ok\n         02 6E FF 00 00 02 05 01 99 F8 03\n"),
+            std::string::npos)
+      << trace;
 }
 
 }  // namespace
