@@ -7,6 +7,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "common/utf8_path.h"
+
 namespace kt9 {
 
 std::optional<std::string> ReadWholeFile(const std::string& path, std::string* error) {
@@ -31,10 +33,9 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::string* e
 
 bool CanWriteBeside(const std::string& path, std::string* error) {
   namespace fs = std::filesystem;
-  const fs::path target(std::u8string(reinterpret_cast<const char8_t*>(path.data()), path.size()));
+  const fs::path target = PathFromUtf8(path);
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  const std::u8string shown = folder.u8string();
-  const std::string name(reinterpret_cast<const char*>(shown.data()), shown.size());
+  const std::string name = Utf8FromPath(folder);
   std::error_code status;
   if (!fs::exists(folder, status)) {
     if (error) *error = "The folder " + name + " does not exist";

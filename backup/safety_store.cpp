@@ -7,6 +7,7 @@
 
 #include "backup/data_folder.h"
 #include "backup/file_io.h"
+#include "common/utf8_path.h"
 
 namespace kt9 {
 
@@ -19,16 +20,6 @@ constexpr std::string_view kExtension = ".kt9";
 // Enough to step past every name a burst of restores in one millisecond took.
 constexpr int kNameAttempts = 1000;
 
-// Paths are UTF-8 throughout the program; the platform's path type is not.
-fs::path PathOf(const std::string& utf8) {
-  return fs::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
-}
-
-std::string Utf8Of(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
-}
-
 bool IsSafetyBackupName(std::string_view name) {
   return name.size() > kPrefix.size() + kExtension.size() && name.starts_with(kPrefix) && name.ends_with(kExtension);
 }
@@ -38,7 +29,7 @@ bool IsSafetyBackupName(std::string_view name) {
 std::optional<std::string> SafetyBackupFolder(std::string* error) {
   const std::optional<std::string> data = UserDataFolder(error);
   if (!data) return std::nullopt;
-  return Utf8Of(PathOf(*data) / "kt9-assistant" / "safety");
+  return Utf8FromPath(PathFromUtf8(*data) / "kt9-assistant" / "safety");
 }
 
 std::string SafetyBackupName(std::chrono::system_clock::time_point when) {
@@ -59,28 +50,28 @@ std::string SafetyBackupName(std::chrono::system_clock::time_point when) {
 std::vector<std::string> ListSafetyBackups(const std::string& folder) {
   std::vector<std::string> names;
   std::error_code error;
-  for (fs::directory_iterator it(PathOf(folder), error), end; !error && it != end; it.increment(error)) {
-    const std::string name = Utf8Of(it->path().filename());
+  for (fs::directory_iterator it(PathFromUtf8(folder), error), end; !error && it != end; it.increment(error)) {
+    const std::string name = Utf8FromPath(it->path().filename());
     if (IsSafetyBackupName(name) && it->is_regular_file(error)) names.push_back(name);
   }
   std::sort(names.begin(), names.end());
-  for (std::string& name : names) name = Utf8Of(PathOf(folder) / PathOf(name));
+  for (std::string& name : names) name = Utf8FromPath(PathFromUtf8(folder) / PathFromUtf8(name));
   return names;
 }
 
 std::optional<std::string> StoreSafetyBackup(const std::string& folder, std::string_view text,
                                              std::chrono::system_clock::time_point when, std::string* error) {
   std::error_code made;
-  fs::create_directories(PathOf(folder), made);
+  fs::create_directories(PathFromUtf8(folder), made);
   if (made) {
     if (error) *error = "Cannot make the folder " + folder + ": " + made.message();
     return std::nullopt;
   }
   std::string path;
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    path = Utf8Of(PathOf(folder) / SafetyBackupName(when + std::chrono::milliseconds(attempt)));
+    path = Utf8FromPath(PathFromUtf8(folder) / SafetyBackupName(when + std::chrono::milliseconds(attempt)));
     std::error_code probe;
-    if (!fs::exists(PathOf(path), probe) && !probe) break;
+    if (!fs::exists(PathFromUtf8(path), probe) && !probe) break;
     path.clear();
   }
   if (path.empty()) {
@@ -93,7 +84,7 @@ std::optional<std::string> StoreSafetyBackup(const std::string& folder, std::str
   const std::vector<std::string> backups = ListSafetyBackups(folder);
   for (std::size_t i = 0; i + kSafetyBackupsKept < backups.size(); ++i) {
     std::error_code ignored;
-    fs::remove(PathOf(backups[i]), ignored);
+    fs::remove(PathFromUtf8(backups[i]), ignored);
   }
   return path;
 }

@@ -286,8 +286,8 @@ TEST_F(RestoreTest, TheSafetyBackupComesFirstOrNothingIsWritten) {
     std::size_t kept = 1;  // safety backups in the folder afterwards
     const char* starts = "Completed: All data written ok!";
   } const cases[] = {
-      {"first backup", 0},
-      {"pruned to 20", 20, false, {}, true, OperationError::None, 20},
+      {"first backup", 0, false, {}, true, OperationError::None, 1, "Completed: All data written ok!"},
+      {"pruned to 20", 20, false, {}, true, OperationError::None, 20, "Completed: All data written ok!"},
       {"folder cannot be made", 0, true, {}, true, OperationError::SaveFailed, 0,
        "Failed: The safety backup could not be saved.\r\nCannot make the folder "},
       {"a patch cannot be read", 0, false, {"--fault", "no-answer:read@0x1400"}, true, OperationError::ReadFailed, 0,
@@ -297,7 +297,7 @@ TEST_F(RestoreTest, TheSafetyBackupComesFirstOrNothingIsWritten) {
       {"the version read goes astray", 0, false, {"--fault", "no-answer:read@0xFF00"}, true, OperationError::ReadFailed, 0,
        "Failed: The safety backup could not be made: the KT-9's system settings do not mark the record layout its "
        "firmware version selected (did it answer the version read?). "},
-      {"switched off", 3, false, {}, false, OperationError::None, 3},
+      {"switched off", 3, false, {}, false, OperationError::None, 3, "Completed: All data written ok!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -324,7 +324,9 @@ TEST_F(RestoreTest, TheSafetyBackupComesFirstOrNothingIsWritten) {
     if (c.safetyBackup && c.result == OperationError::None) {
       EXPECT_TRUE(ReadWholeFile(kept.back()) == SafetyText(before, RecordLayout::Extended));
       EXPECT_NE(ui_.messages[0].find("What the KT-9 held before is saved in " + kept.back()), std::string::npos);
-      if (c.olderBackups > 0) EXPECT_FALSE(fs::exists(older.front())) << "the oldest goes";
+      if (c.olderBackups > 0) {
+        EXPECT_FALSE(fs::exists(older.front())) << "the oldest goes";
+      }
     } else if (!c.safetyBackup) {
       EXPECT_EQ(kept, older);
       EXPECT_EQ(ui_.messages[0].find("held before"), std::string::npos);

@@ -100,7 +100,9 @@ TEST(UpdateCommand, AnswersTheQuestionsFromItsOptions) {
     const std::vector<std::string> requests = ReadLines(dir.File("requests.log"));
     ASSERT_GE(requests.size(), c.lastRequests.size());
     EXPECT_EQ(std::vector<std::string>(requests.end() - c.lastRequests.size(), requests.end()), c.lastRequests);
-    if (c.requests != 0) EXPECT_EQ(requests.size(), c.requests);
+    if (c.requests != 0) {
+      EXPECT_EQ(requests.size(), c.requests);
+    }
   }
 }
 
