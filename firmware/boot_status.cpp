@@ -15,6 +15,6 @@ BootStatus DescribeBootVersion(const std::optional<BootVersion>& version) {
   return {text, true};
 }
 
-BootStatus CheckBootloader(Communicator& link) { return DescribeBootVersion(QueryBootVersion(link)); }
+BootStatus CheckBootloader(ByteStream& link) { return DescribeBootVersion(QueryBootVersion(link)); }
 
 }  // namespace kt9

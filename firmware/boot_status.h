@@ -22,6 +22,6 @@ struct BootStatus {
 BootStatus DescribeBootVersion(const std::optional<BootVersion>& version);
 
 // One query on an open link.
-BootStatus CheckBootloader(Communicator& link);
+BootStatus CheckBootloader(ByteStream& link);
 
 }  // namespace kt9

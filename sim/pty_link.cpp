@@ -43,6 +43,11 @@ std::vector<uint8_t> PtyLink::Receive(std::chrono::milliseconds timeout) {
   uint8_t buffer[4096];
   const ssize_t got = read(master_, buffer, sizeof buffer);
   if (got > 0) bytes.assign(buffer, buffer + got);
+  // The PC's bytes reach a real pedal no faster than the line carries them:
+  // a request is whole only once its last byte has crossed.
+  if (baud_ != 0 && !bytes.empty()) {
+    std::this_thread::sleep_for(std::chrono::microseconds(bytes.size() * 10'000'000ULL / baud_));
+  }
   return bytes;
 }
 

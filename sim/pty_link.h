@@ -26,7 +26,9 @@ class PtyLink : public PeerLink {
   bool Create();
   const std::string& TerminalPath() const { return terminalPath_; }
 
-  // Bytes paced at `baud` (10 bits a byte); 0 sends as fast as the pty takes.
+  // The line at `baud` (10 bits a byte), both ways: replies go out at that
+  // pace, and received bytes are taken only once the line could have
+  // carried them. 0: as fast as the pty goes.
   void SetLineRate(unsigned baud) { baud_ = baud; }
 
   // Waits up to `timeout` for bytes from the PC; an empty vector when none

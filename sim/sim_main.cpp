@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
                  "the legacy layout)")
       ->type_name("WORD");
   app.add_option("--busy-polls", o.normal.busyPolls, "Status polls answered busy after each write (default 1)");
-  app.add_option("--line-rate", o.lineRate, "Pace replies at BAUD, 10 bits a byte (default: as fast as the pty)")
+  app.add_option("--line-rate", o.lineRate, "Pace the line at BAUD both ways, 10 bits a byte (default: as fast as the pty)")
       ->type_name("BAUD");
   app.add_option("--split-gap-ms", o.splitGapMs, "Gap inside a split reply and after another command's frame (default 150)");
   app.add_option("--fault", o.faults,

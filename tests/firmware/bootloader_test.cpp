@@ -146,7 +146,9 @@ TEST(Bootloader, RetriesOnlyWhatCanBeRetried) {
       {"lost reply, then an answer", {"--fault", "no-answer:read@1"}, read, true, 2},
       {"never an answer", {"--fault", "no-answer:read"}, read, false, 3},
       {"bad check byte", {"--fault", "bad-checksum:write@1"}, write, true, 2},
-      {"reply in two bursts", {"--fault", "split:erase@1"}, erase, true, 3},
+      // The first attempt gets half a frame; the second skips the late half
+      // (no start byte) and takes its own answer.
+      {"reply in two bursts", {"--fault", "split:erase@1"}, erase, true, 2},
       {"bytes after the reply", {"--fault", "trailing-bytes:read@2"}, read, true, 1},
       {"end byte not examined", {"--fault", "wrong-end:write"}, write, true, 1},
       {"short but well-formed read reply", {"--short-reply", "read@1"}, read, true, 2},

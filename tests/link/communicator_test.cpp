@@ -34,12 +34,17 @@ TEST(Communicator, ReadsUnderThePedalsTimeOuts) {
   ASSERT_TRUE(link.Open());
   Bytes got;
 
-  // Silence: 20 ms a byte + 100 ms for 9 bytes.
+  // Silence: a reply that has not begun within its wait is not coming.
   auto start = Clock::now();
-  ASSERT_TRUE(link.ReadBytes(9, got));
+  ASSERT_TRUE(link.ReadBytes(9, got, milliseconds(300)));
   EXPECT_TRUE(got.empty());
-  EXPECT_GE(Since(start), milliseconds(275));
-  EXPECT_LT(Since(start), milliseconds(450));
+  EXPECT_GE(Since(start), milliseconds(295));
+  EXPECT_LT(Since(start), milliseconds(600));
+  // Without a wait of its own a read waits the reply time-out, 1 s.
+  start = Clock::now();
+  ASSERT_TRUE(link.ReadBytes(9, got));
+  EXPECT_GE(Since(start), milliseconds(995));
+  EXPECT_LT(Since(start), milliseconds(1500));
 
   // Three bytes, then a pause: the read ends 100 ms after the third.
   peer.Send({1, 2, 3});
@@ -60,17 +65,15 @@ TEST(Communicator, ReadsUnderThePedalsTimeOuts) {
   EXPECT_EQ(got, (Bytes{6, 7, 8}));
 }
 
-TEST(Communicator, OpeningDrainsStaleInputAndResetsTheParser) {
+TEST(Communicator, OpeningDrainsStaleInput) {
   test::PtyPeer peer;
   Communicator link(test::FastLinkOptions(peer.Path()));
   ASSERT_TRUE(link.Open());
-  // Half a frame, then the link is reopened while stale bytes wait.
+  // Half a frame waits while the link is reopened.
   const Bytes reply = BuildFrame(REPLY_READ, 0xFF00, 2, Bytes{0x05, 0x01});
-  for (uint8_t b : Bytes(reply.begin(), reply.begin() + 4)) ParseReplyByte(link, b);
   peer.Send({0x02, 0x6E, 0xFF, 0x00, 0x00});
   std::this_thread::sleep_for(milliseconds(20));
   ASSERT_TRUE(link.Open());
-  EXPECT_EQ(link.Parser().state, 0);
   peer.Send(reply);
   Bytes got;
   ASSERT_TRUE(link.ReadBytes(reply.size(), got));

@@ -132,7 +132,8 @@ TEST(ReadBlock, GivesEachChunkThreeReadsAndNeverResends) {
     SCOPED_TRACE(c.what);
     ScriptedPeer script(c.replies);
     LinkOptions options = test::FastLinkOptions(script.peer.Path());
-    options.timeouts = {milliseconds(30), milliseconds(1), milliseconds(250)};
+    // The replies come 100 ms apart: the reads share one wait for them.
+    options.timeouts.reply = milliseconds(400);
     Communicator link(options);
     ASSERT_TRUE(link.Open());
     Bytes block(4);
@@ -195,9 +196,11 @@ TEST(WritePatchRecord, WritesEachSlotAtItsAddressAndRefusesOthers) {
   Bytes back(502);
   ASSERT_TRUE(ReadBlock(pedal.link, CMD_READ, REPLY_READ, 0x1200 + 98 * 0x200, back));
   EXPECT_EQ(back, record);
+  // Nothing that would reach into the next slot, or the patch area, is sent.
   EXPECT_FALSE(WritePatchRecord(pedal.link, record, 99));
-  EXPECT_FALSE(WritePatchRecord(pedal.link, Bytes(500), 0));
-  EXPECT_FALSE(WriteSystemRecord(pedal.link, Bytes(1000)));
+  EXPECT_FALSE(WritePatchRecord(pedal.link, Bytes(513), 0));
+  EXPECT_FALSE(WriteSystemRecord(pedal.link, Bytes(2049)));
+  EXPECT_FALSE(WritePatchRecord(pedal.link, Bytes(), 0));
 }
 
 TEST(WaitWhileBusy, WaitsForReadyButNotForever) {
