@@ -9,7 +9,7 @@ namespace {
 using std::chrono::milliseconds;
 
 // Start byte, header, mark and command: what a reply must show before its
-// length is known.
+// whole length is known.
 constexpr std::size_t kReplyHeadLength = kBootCommandOffset + 1;
 constexpr uint8_t kFirstNonDataByte = 0x80;
 
@@ -45,15 +45,16 @@ milliseconds ReplyWait(const ByteStream& link) { return FirstByteWait(link.Optio
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> ReadBootReply(ByteStream& link, milliseconds firstByte) {
+std::optional<std::vector<uint8_t>> ReadBootReply(ByteStream& link, std::size_t expected, milliseconds firstByte) {
   std::vector<uint8_t> frame;
   std::vector<uint8_t> bytes;
   milliseconds wait = firstByte;
   bool ended = false;
   for (std::size_t taken = 0; taken < kReplyReadSize && !ended;) {
-    // Never more than the frame can still hold, so the read returns when the
-    // frame is whole instead of on the pedal's silence.
-    const std::size_t want = std::min(frame.empty() ? kReplyHeadLength : StillToCome(frame), kReplyReadSize - taken);
+    // The reply expected, and once a frame has begun no more than it can
+    // still hold: the read returns when the frame is whole instead of on the
+    // pedal's silence.
+    const std::size_t want = std::min(frame.empty() ? expected : StillToCome(frame), kReplyReadSize - taken);
     if (!link.ReadBytes(want, bytes, wait)) return std::nullopt;
     taken += bytes.size();
     for (uint8_t byte : bytes) {
@@ -88,7 +89,7 @@ std::optional<std::vector<uint8_t>> ExchangeFrame(ByteStream& link, uint8_t comm
       reply.emplace();
       if (!link.ReadBytes(kReplyReadSize, *reply, firstByte)) continue;
     } else {
-      reply = ReadBootReply(link, firstByte);
+      reply = ReadBootReply(link, fullReplyLength, firstByte);
       if (!reply) continue;
     }
     if (!IsValidBootFrame(*reply, kBootReplyMark)) continue;

@@ -37,10 +37,12 @@ using FlashBlock = std::array<uint8_t, kBlockBytes>;  // one block in image form
 // 0x80, so the first byte of 0x80 or above after the start byte 0xF0 ends it
 // (whatever its value: the end byte is not examined); a frame whose end byte
 // is below 0x80 ends once it has the length replies of its command have.
-// Bytes before the start byte are dropped. The read waits up to `firstByte`
-// for the reply to begin; a reply cut short ends on the inter-byte time-out
-// with what came. Nothing when the read itself fails.
-std::optional<std::vector<uint8_t>> ReadBootReply(ByteStream& link, std::chrono::milliseconds firstByte);
+// Bytes before the start byte are dropped, and so is anything after a frame
+// that ended before the `expected` reply length. The read waits up to
+// `firstByte` for the reply to begin; a reply cut short ends on the
+// inter-byte time-out with what came. Nothing when the read itself fails.
+std::optional<std::vector<uint8_t>> ReadBootReply(ByteStream& link, std::size_t expected,
+                                                  std::chrono::milliseconds firstByte);
 
 // One exchange, up to `attempts` times: drain stale input, write the request,
 // read one reply. An attempt fails when the read fails, the reply fails the

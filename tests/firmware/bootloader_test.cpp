@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "link/device_requests.h"
+#include "tests/support/scripted_stream.h"
 #include "tests/support/sim_process.h"
 
 namespace kt9 {
@@ -189,6 +190,72 @@ TEST(Bootloader, RestartIsUnansweredAndThePedalComesUpInNormalMode) {
   EXPECT_EQ(ReadVersionWord(sim.Link()), std::optional<uint16_t>(0x0104));
   EXPECT_FALSE(QueryBootVersion(sim.Link()).has_value()) << "normal mode ignores the bootloader";
   EXPECT_EQ(sim.Requests(), (std::vector<std::string>{"verify", "restart"}));
+}
+
+// Over a scripted link: a reply is taken the moment its frame is whole, so
+// no read waits out the pedal's silence (each one that ends short would).
+TEST(Bootloader, RepliesEndAtTheirFrame) {
+  const std::vector<uint8_t> ack = BuildBootFrame(kBootReplyMark, BL_WRITE_BLOCK, {});
+  std::vector<uint8_t> highEnd = ack, lowEnd = ack, noisy{0x00, 0x12, 0x7F};
+  highEnd.back() = 0xF8;  // not the end byte, but no frame byte either
+  lowEnd.back() = 0x00;   // the frame ends at its length
+  noisy.insert(noisy.end(), ack.begin(), ack.end());
+  const struct {
+    const char* what;
+    std::vector<uint8_t> reply;
+    int reads;
+  } cases[] = {
+      {"acknowledgement", ack, 1},
+      {"end byte 0xF8", highEnd, 1},
+      {"end byte 0x00", lowEnd, 1},
+      {"noise before the start byte", noisy, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::ScriptedStream link;
+    link.Answer({c.reply});
+    EXPECT_TRUE(WriteFlashBlock(link, 0x100, Pattern(1)));
+    EXPECT_EQ(link.Written().size(), 1u);
+    EXPECT_EQ(link.Reads(), c.reads);
+    EXPECT_EQ(link.Silences(), 0);
+  }
+  // A whole block read: one read of its 528 bytes.
+  std::vector<uint8_t> parameters;
+  AppendByteNibbles(parameters, kBlockWords);
+  AppendAddressNibbles(parameters, 0x80);
+  for (uint8_t byte : Pattern(3)) AppendByteNibbles(parameters, byte);
+  test::ScriptedStream link;
+  link.Answer({BuildBootFrame(kBootReplyMark, BL_READ_BLOCK, parameters)});
+  EXPECT_EQ(ReadFlashBlock(link, 0x80), Pattern(3));
+  EXPECT_EQ(link.Reads(), 1);
+  EXPECT_EQ(link.Silences(), 0);
+}
+
+// About a second for an answer to begin; an erase of many pages gets time
+// for the erasing. The classic pace waited as long as a 1056-byte read.
+TEST(Bootloader, WaitsForAnAnswerAsLongAsTheRequestNeeds) {
+  using std::chrono::milliseconds;
+  const struct {
+    const char* what;
+    LinkOptions options;
+    std::function<void(ByteStream&)> run;
+    milliseconds wait;
+  } cases[] = {
+      {"version", {}, [](ByteStream& link) { QueryBootVersion(link); }, milliseconds(1000)},
+      {"block read", {}, [](ByteStream& link) { ReadFlashBlock(link, 0); }, milliseconds(1000)},
+      {"one page erased", {}, [](ByteStream& link) { EraseFlashPages(link, 1, 0); }, milliseconds(1000)},
+      {"the whole main program erased", {}, [](ByteStream& link) { EraseFlashPages(link, 170, 0x1800); },
+       milliseconds(170 * 125)},
+      {"classic", LinkOptions{}.Classic(), [](ByteStream& link) { QueryBootVersion(link); },
+       milliseconds(20 * 1056 + 100)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::ScriptedStream link(c.options);
+    c.run(link);
+    ASSERT_FALSE(link.Waits().empty());
+    EXPECT_EQ(link.Waits().front(), c.wait);
+  }
 }
 
 }  // namespace

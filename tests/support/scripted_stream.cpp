@@ -6,9 +6,17 @@ namespace kt9::test {
 
 bool ScriptedStream::WriteBytes(const uint8_t* data, std::size_t count) {
   written_.emplace_back(data, data + count);
-  // Whatever was left of an earlier answer stays ahead of this one.
+  // Whatever was left of an earlier answer stays ahead of this one, with no
+  // gap: the new answer follows the request at once.
   if (!answers_.empty()) {
-    for (Bytes& burst : answers_.front()) pending_.push_back(std::move(burst));
+    std::vector<Bytes>& answer = answers_.front();
+    for (std::size_t i = 0; i < answer.size(); ++i) {
+      if (i == 0 && !pending_.empty()) {
+        pending_.back().insert(pending_.back().end(), answer[0].begin(), answer[0].end());
+      } else {
+        pending_.push_back(std::move(answer[i]));
+      }
+    }
     answers_.pop_front();
   }
   return !hungUp_;

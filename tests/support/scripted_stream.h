@@ -2,6 +2,7 @@
 // each request written gets the next scripted answer, a list of bursts. A
 // read takes bytes from the current burst only; the end of a burst is
 // silence, as a gap longer than the inter-byte time-out is on a real line.
+// Bytes left unread when the next request goes out run on into its answer.
 // A recorded --trace log turns into such a script (FromTrace), so a session
 // can be replayed against the code.
 #pragma once
