@@ -208,12 +208,19 @@ WriteOutcome DeviceRequests::WaitWhileBusy() {
   const RequestPacing& pacing = link_.Options().pacing;
   const auto deadline = Clock::now() + pacing.busyLimit;
   for (;;) {
+    // Polls go out `betweenBusyPolls` apart, the exchange itself included
+    // (the classic pace paused that long after each answer).
+    const auto polled = Clock::now();
     // A poll that fails, or a status that is neither busy nor ready, ends
     // the wait: the write has been acknowledged and the pedal has its data.
     const std::optional<uint8_t> status = ReadStatus();
     if (status != uint8_t{1}) return WriteOutcome::kStored;
     if (Clock::now() >= deadline) return WriteOutcome::kStillBusy;
-    Pause(pacing.betweenBusyPolls);
+    if (link_.Options().classic) {
+      Pause(pacing.betweenBusyPolls);
+    } else {
+      std::this_thread::sleep_until(polled + pacing.betweenBusyPolls);
+    }
   }
 }
 

@@ -34,6 +34,7 @@ void CatchStopSignals() {
 struct SimOptions {
   std::string linkPath;
   std::string memoryFile;
+  std::string statsFile;
   std::string versionWord = "0x0105";
   unsigned lineRate = 0;
   unsigned splitGapMs = 150;
@@ -82,6 +83,9 @@ int main(int argc, char** argv) {
                      "such request. busy-forever answers, then reports busy to every later status poll. "
                      "E.g. --fault no-answer:read@0x1400 --fault bad-checksum:write@3")
       ->type_name("FAULT");
+  app.add_option("--stats", o.statsFile,
+                 "At exit write the bytes that crossed the line to FILE: \"received N\" and \"sent N\" lines")
+      ->type_name("FILE");
   app.add_flag("--verbose", o.normal.verbose, "One line per request on standard error");
   AddBootloaderOptions(app, o.boot);
   try {
@@ -148,6 +152,13 @@ int main(int argc, char** argv) {
     if (!bytes.empty()) mode->OnBytes(bytes, link);
   }
   mode->OnExit();
+  if (!o.statsFile.empty()) {
+    if (std::FILE* stats = std::fopen(o.statsFile.c_str(), "w"); stats != nullptr) {
+      std::fprintf(stats, "received %llu\nsent %llu\n", static_cast<unsigned long long>(link.BytesReceived()),
+                   static_cast<unsigned long long>(link.BytesSent()));
+      std::fclose(stats);
+    }
+  }
   if (!o.linkPath.empty()) {
     std::error_code error;
     std::filesystem::remove(o.linkPath, error);
