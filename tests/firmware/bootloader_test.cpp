@@ -9,6 +9,8 @@
 #include <functional>
 #include <thread>
 
+#include "firmware/boot_status.h"
+#include "firmware/pedal_mode.h"
 #include "link/device_requests.h"
 #include "tests/support/scripted_stream.h"
 #include "tests/support/sim_process.h"
@@ -190,6 +192,35 @@ TEST(Bootloader, RestartIsUnansweredAndThePedalComesUpInNormalMode) {
   EXPECT_EQ(ReadVersionWord(sim.Link()), std::optional<uint16_t>(0x0104));
   EXPECT_FALSE(QueryBootVersion(sim.Link()).has_value()) << "normal mode ignores the bootloader";
   EXPECT_EQ(sim.Requests(), (std::vector<std::string>{"verify", "restart"}));
+}
+
+// A job that got no answer asks the other protocol once, to tell a pedal in
+// the other mode from one that is not answering.
+TEST(Bootloader, TheOtherModeIsNamedOnlyWhenItAnswers) {
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    bool bootloader, normal;
+    const char* status;
+  } cases[] = {
+      {"programming mode", {"--bootloader"}, true, false, "OK - BL V1.2, FW V2.3"},
+      {"normal mode", {}, false, true, kNotInProgrammingMode},
+      {"silent", {"--fault", "no-answer"}, false, false, kNoResponse},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::SimProcess sim(c.args);
+    Communicator link(BootLinkOptions(sim.Port()));
+    ASSERT_TRUE(sim.Started() && link.Open());
+    EXPECT_EQ(AnswersAsBootloader(link), c.bootloader);
+    EXPECT_EQ(AnswersInNormalMode(link), c.normal);
+    const BootStatus status = CheckBootloader(link);
+    EXPECT_EQ(status.text, c.status);
+    EXPECT_EQ(status.normalMode, c.normal);
+    // Whatever was asked, the pedal still answers its own protocol.
+    if (c.normal) EXPECT_EQ(DeviceRequests(link).ReadVersionWord(), 0x0105);
+    if (c.bootloader) EXPECT_TRUE(QueryBootVersion(link).has_value());
+  }
 }
 
 // Over a scripted link: a reply is taken the moment its frame is whole, so

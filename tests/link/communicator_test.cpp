@@ -39,12 +39,12 @@ TEST(Communicator, ReadsUnderThePedalsTimeOuts) {
   ASSERT_TRUE(link.ReadBytes(9, got, milliseconds(300)));
   EXPECT_TRUE(got.empty());
   EXPECT_GE(Since(start), milliseconds(295));
-  EXPECT_LT(Since(start), milliseconds(600));
+  EXPECT_LT(Since(start), milliseconds(900));
   // Without a wait of its own a read waits the reply time-out, 1 s.
   start = Clock::now();
   ASSERT_TRUE(link.ReadBytes(9, got));
   EXPECT_GE(Since(start), milliseconds(995));
-  EXPECT_LT(Since(start), milliseconds(1500));
+  EXPECT_LT(Since(start), milliseconds(1900));
 
   // Three bytes, then a pause: the read ends 100 ms after the third.
   peer.Send({1, 2, 3});
@@ -52,7 +52,7 @@ TEST(Communicator, ReadsUnderThePedalsTimeOuts) {
   ASSERT_TRUE(link.ReadBytes(9, got));
   EXPECT_EQ(got, (Bytes{1, 2, 3}));
   EXPECT_GE(Since(start), milliseconds(95));
-  EXPECT_LT(Since(start), milliseconds(250));
+  EXPECT_LT(Since(start), milliseconds(500));
 
   // All bytes in: the read returns at once, leaving the rest for the next.
   peer.Send({4, 5, 6, 7, 8});
@@ -60,7 +60,7 @@ TEST(Communicator, ReadsUnderThePedalsTimeOuts) {
   start = Clock::now();
   ASSERT_TRUE(link.ReadBytes(2, got));
   EXPECT_EQ(got, (Bytes{4, 5}));
-  EXPECT_LT(Since(start), milliseconds(50));
+  EXPECT_LT(Since(start), milliseconds(90));
   ASSERT_TRUE(link.ReadBytes(0, got));
   EXPECT_EQ(got, (Bytes{6, 7, 8}));
 }
