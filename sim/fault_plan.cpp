@@ -18,6 +18,7 @@ constexpr std::array<std::pair<const char*, FaultKind>, 9> kKinds{{
     {"trailing-bytes", FaultKind::kTrailingBytes},
     {"busy-forever", FaultKind::kBusyForever},
     {"hang-up", FaultKind::kHangUp},
+    {"go-silent", FaultKind::kGoSilent},
 }};
 
 template <typename T>

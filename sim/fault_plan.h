@@ -2,7 +2,8 @@
 // line: KIND[:REQUEST][@WHERE]
 //
 //   KIND     no-answer, split, wrong-address, bad-checksum, wrong-end,
-//            other-command-first, trailing-bytes, busy-forever, hang-up
+//            other-command-first, trailing-bytes, busy-forever, hang-up,
+//            go-silent
 //   REQUEST  a request kind of the mode (normal mode: read, write, status);
 //            omitted or "any": every kind
 //   WHERE    @N       the N-th request of that kind (decimal, from 1), once
@@ -30,6 +31,7 @@ enum class FaultKind {
   kTrailingBytes,      // more bytes right after the reply, in the same burst
   kBusyForever,        // answer, then report busy to every status poll from now on
   kHangUp,             // drop the line instead of answering
+  kGoSilent,           // answer nothing, this request and every later one (a pedal switched off)
 };
 
 struct FaultRule {

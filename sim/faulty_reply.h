@@ -23,7 +23,8 @@ struct ModeFrames {
 };
 
 // Sends `reply` altered by `fault` (none: as it is). kWrongAddress and
-// kBusyForever do not touch the bytes here: the mode applies them elsewhere.
+// kBusyForever do not touch the bytes here: the mode applies them elsewhere;
+// kGoSilent sends nothing here, and the mode keeps silent from then on.
 void SendFaultyReply(std::vector<uint8_t> reply, std::optional<FaultKind> fault, const ModeFrames& frames,
                      std::chrono::milliseconds splitGap, PeerLink& link);
 

@@ -77,6 +77,8 @@ void NormalMode::Answer(const Request& request, PeerLink& link) {
     busyLeft_ = options_.busyPolls;
   }
   if (fault == FaultKind::kBusyForever) busyForever_ = true;
+  if (fault == FaultKind::kGoSilent) silent_ = true;
+  if (silent_) return;
   SendWithFault(request, fault, link);
 }
 
