@@ -8,7 +8,7 @@
 namespace kt9::sim {
 namespace {
 
-constexpr std::array<std::pair<const char*, FaultKind>, 9> kKinds{{
+constexpr std::array<std::pair<const char*, FaultKind>, 10> kKinds{{
     {"no-answer", FaultKind::kNoAnswer},
     {"split", FaultKind::kSplit},
     {"wrong-address", FaultKind::kWrongAddress},
