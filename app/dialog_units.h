@@ -27,7 +27,6 @@ class DialogUnits {
   void Place(QWidget* widget, int x, int y, int width, int height) const;
 
   int BaseX() const { return baseX_; }
-  int BaseY() const { return baseY_; }
 
  private:
   int baseX_;

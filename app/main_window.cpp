@@ -10,8 +10,8 @@
 #include "app/program_state.h"
 #include "app/program_texts.h"
 #include "app/property_sheet.h"
-#include "backup/backup_page.h"
-#include "firmware/flash_page.h"
+#include "app/backup_page.h"
+#include "app/flash_page.h"
 
 namespace kt9 {
 

@@ -11,26 +11,19 @@
 
 namespace kt9 {
 
-// The window itself: Enter does nothing, and Esc or the close box leave a
-// cancel request with the owning object instead of closing.
+// The window itself: Enter, Esc and the close box do nothing; the window
+// goes when the operation ends.
 class CProgressDlg::ProgressWindow : public QDialog {
  public:
-  ProgressWindow(CProgressDlg& dialog, QWidget* parent)
+  explicit ProgressWindow(QWidget* parent)
       : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                            Qt::WindowCloseButtonHint),
-        dialog_(dialog) {}
+                            Qt::WindowCloseButtonHint) {}
 
   void accept() override {}
-  void reject() override { dialog_.cancelRequest_ = 1; }
+  void reject() override {}
 
  protected:
-  void closeEvent(QCloseEvent* event) override {
-    reject();
-    event->ignore();
-  }
-
- private:
-  CProgressDlg& dialog_;
+  void closeEvent(QCloseEvent* event) override { event->ignore(); }
 };
 
 namespace {
@@ -41,7 +34,7 @@ constexpr const char* kTemplateText = "Static";
 // Also when the window went with its parent page, so the main window is
 // never left disabled behind it.
 CProgressDlg::~CProgressDlg() {
-  if (window_ || ownerDisabled_ != 0) DestroyWindow();
+  if (window_ || ownerDisabled_) DestroyWindow();
 }
 
 bool CProgressDlg::CreateModeless(QWidget* owner) {
@@ -49,9 +42,9 @@ bool CProgressDlg::CreateModeless(QWidget* owner) {
   owner_ = owner != nullptr ? owner->window() : nullptr;
   if (owner_ && owner_->isEnabled()) {
     owner_->setEnabled(false);
-    ownerDisabled_ = 1;
+    ownerDisabled_ = true;
   }
-  window_ = new ProgressWindow(*this, owner);
+  window_ = new ProgressWindow(owner);
   // A child window takes over its parent's disabled state; this one must
   // stay enabled so that Esc and the close box still reach it.
   window_->setEnabled(true);
@@ -62,8 +55,8 @@ bool CProgressDlg::CreateModeless(QWidget* owner) {
 bool CProgressDlg::DestroyWindow() {
   // The owner is enabled before the window goes, so that activation returns
   // to it rather than to some other program's window.
-  if (ownerDisabled_ != 0 && owner_) owner_->setEnabled(true);
-  ownerDisabled_ = 0;
+  if (ownerDisabled_ && owner_) owner_->setEnabled(true);
+  ownerDisabled_ = false;
   if (!window_) return false;
   delete window_.data();
   return true;
@@ -96,15 +89,6 @@ void CProgressDlg::InitDialog() {
   SetBarLimits(static_cast<uint16_t>(lower_), static_cast<uint16_t>(upper_));
   MoveBar(lower_);
 }
-
-int CProgressDlg::TakeCancelRequest() {
-  ProcessPendingMessages();
-  const int request = cancelRequest_;
-  cancelRequest_ = 0;
-  return request;
-}
-
-void CProgressDlg::SetCancelRequest(int value) { cancelRequest_ = value; }
 
 void CProgressDlg::ShowStatusText(const QString& text) {
   ProcessPendingMessages();

@@ -3,8 +3,9 @@
 // inside a button click. While the window exists its owner's top-level
 // window is disabled, so no second operation can be started; the operation
 // keeps the screen alive by calling ProcessPendingMessages between its
-// blocking steps. Closing the window or pressing Esc only records a cancel
-// request: the window stays, and it is up to the operation to look.
+// blocking steps. The operations cannot be stopped half-way, so closing the
+// window or pressing Esc does nothing: the window stays until the operation
+// ends.
 #pragma once
 
 #include <QPointer>
@@ -32,8 +33,6 @@ class CProgressDlg {
   // Re-enables the owner if this object disabled it, then destroys the window.
   virtual bool DestroyWindow();
 
-  virtual int TakeCancelRequest();  // pumps, returns the request and clears it
-  virtual void SetCancelRequest(int value);
   virtual void ShowStatusText(const QString& text);
   virtual void SetBarRange(int32_t lower, int32_t upper);
   virtual int32_t SetBarStep(int32_t step);  // previous step
@@ -53,8 +52,7 @@ class CProgressDlg {
 
   void ShowWindow();
   QDialog* Window() const;  // nullptr when there is no window
-  bool KeepsOwnerDisabled() const { return ownerDisabled_ != 0; }
-  int CancelRequest() const { return cancelRequest_; }
+  bool KeepsOwnerDisabled() const { return ownerDisabled_; }
 
  private:
   class ProgressWindow;
@@ -75,8 +73,7 @@ class CProgressDlg {
   int32_t lower_ = 0;
   int32_t upper_ = 100;
   int32_t step_ = 10;
-  int cancelRequest_ = 0;
-  int ownerDisabled_ = 0;
+  bool ownerDisabled_ = false;
   int32_t recordedPosition_ = 0;
 };
 

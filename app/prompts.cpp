@@ -75,6 +75,12 @@ std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* parent) {
 
 void DialogPrompts::Message(QWidget* parent, const std::string& text) { MakeMessageBox(parent, text, false)->exec(); }
 
+void DialogPrompts::MessageWithDetail(QWidget* parent, const std::string& text, const std::string& detail) {
+  std::unique_ptr<QMessageBox> box = MakeMessageBox(parent, text, false);
+  if (!detail.empty()) box->setInformativeText(FromUtf8(detail));
+  box->exec();
+}
+
 bool DialogPrompts::Question(QWidget* parent, const std::string& text) {
   return MakeMessageBox(parent, text, true)->exec() == QMessageBox::Yes;
 }

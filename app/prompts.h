@@ -17,6 +17,13 @@ class Prompts {
  public:
   virtual ~Prompts() = default;
   virtual void Message(QWidget* parent, const std::string& text) = 0;
+  // A message with a line of detail under it (QMessageBox's informative
+  // text). Scripted prompts that only record messages keep the default,
+  // which drops the detail.
+  virtual void MessageWithDetail(QWidget* parent, const std::string& text, const std::string& detail) {
+    static_cast<void>(detail);
+    Message(parent, text);
+  }
   virtual bool Question(QWidget* parent, const std::string& text) = 0;  // true: Yes
   virtual std::optional<std::string> SavePath(QWidget* parent, const std::string& initialPath) = 0;
   virtual std::optional<std::string> OpenPath(QWidget* parent) = 0;
@@ -25,6 +32,7 @@ class Prompts {
 class DialogPrompts : public Prompts {
  public:
   void Message(QWidget* parent, const std::string& text) override;
+  void MessageWithDetail(QWidget* parent, const std::string& text, const std::string& detail) override;
   bool Question(QWidget* parent, const std::string& text) override;
   std::optional<std::string> SavePath(QWidget* parent, const std::string& initialPath) override;
   std::optional<std::string> OpenPath(QWidget* parent) override;

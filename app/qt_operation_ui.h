@@ -59,7 +59,11 @@ class QtOperationUi : public OperationUi {
       : parent_(parent), prompts_(prompts), progress_(progress) {}
 
   void ShowMessage(const std::string& text) override { prompts_.Message(parent_, text); }
-  bool AskYesNo(const std::string& text) override { return prompts_.Question(parent_, text); }
+  void ShowDeviceNotFound(const std::string& hint) override {
+    prompts_.MessageWithDetail(parent_, kDeviceNotFound, hint);
+  }
+  bool AskYesNo(Question, const std::string& text) override { return prompts_.Question(parent_, text); }
+  void SetUpdateRunning(bool) override {}
   std::optional<std::string> AskSavePath(const std::string& initialPath) override {
     return prompts_.SavePath(parent_, initialPath);
   }

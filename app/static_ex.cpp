@@ -36,11 +36,6 @@ void CStaticEx::SetBold(bool bold) {
   RebuildFont();
 }
 
-void CStaticEx::SetItalic(bool italic) {
-  italic_ = italic;
-  RebuildFont();
-}
-
 void CStaticEx::SetTextColour(ColourRef colour) {
   textColour_ = colour == kNoColour ? QApplication::palette().color(QPalette::ButtonText) : FromColourRef(colour);
   ApplyColours();
@@ -51,12 +46,9 @@ void CStaticEx::SetBackgroundColour(ColourRef colour) {
   ApplyColours();
 }
 
-void CStaticEx::SetTextAlignment(Qt::Alignment alignment) { setAlignment(alignment); }
-
 void CStaticEx::RebuildFont() {
   QFont font = QApplication::font();
   if (bold_) font.setWeight(QFont::DemiBold);
-  font.setItalic(italic_);
   if (fontHeight_ != -1) {
     // The height is a cell height, ascent to descent, while a pixel size is
     // the em height; scale the em so the cell comes out as asked.

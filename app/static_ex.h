@@ -1,5 +1,5 @@
-// CStaticEx: a text label with its own font height, weight, slant, text and
-// background colours and alignment. Both pages use one as their large bold
+// CStaticEx: a text label with its own font height, weight, text and
+// background colours. Both pages use one as their large bold
 // title set on the window colour, so the title stands out from the page.
 #pragma once
 
@@ -25,11 +25,9 @@ class CStaticEx : public QLabel {
   // font's cell height (ascent plus descent) in pixels.
   void SetFontHeight(int height);
   void SetBold(bool bold);  // bold is weight 600
-  void SetItalic(bool italic);
   void SetTextColour(ColourRef colour);
   // kNoColour gives the button-face colour, not white.
   void SetBackgroundColour(ColourRef colour);
-  void SetTextAlignment(Qt::Alignment alignment);
 
   QColor TextColour() const { return textColour_; }
   QColor BackgroundColour() const { return backgroundColour_; }
@@ -43,7 +41,6 @@ class CStaticEx : public QLabel {
   QColor backgroundColour_;
   int fontHeight_ = -1;
   bool bold_ = false;
-  bool italic_ = false;
 };
 
 // A page's title: cell height 20, bold, on the window colour.

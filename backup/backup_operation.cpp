@@ -45,78 +45,60 @@ PedalRecords ReadPedalRecords(Communicator& link, OperationUi& ui, RecordLayout 
 
 // Nothing but a complete set is saved: a backup without a patch would
 // restore an empty slot over the owner's patch.
-bool JudgeRecords(const PedalRecords& records, OperationUi& ui) {
+OperationOutcome JudgeRecords(const PedalRecords& records, OperationUi& ui) {
   if (!records.systemRead) {
-    ui.ShowMessage("Failed: Could not read the System settings from the KT-9 Device");
-    return false;
+    return Fail(ui, OperationError::ReadFailed, "Failed: Could not read the System settings from the KT-9 Device");
   }
   if (records.patches.size() < kPatchSlots) {
-    ui.ShowMessage("Failed: Not all patches could be read from the KT-9 Device");
-    return false;
+    return Fail(ui, OperationError::ReadFailed, "Failed: Not all patches could be read from the KT-9 Device");
   }
-  return true;
+  return {};
 }
 
 // Writes the file so that an older one at the path survives any failure,
 // then reads it back as a restore would. A backup only counts once both
 // hold.
-bool SaveBackup(const std::string& path, const PedalRecords& records, OperationUi& ui) {
+OperationOutcome SaveBackup(const std::string& path, const PedalRecords& records, OperationUi& ui) {
   std::string text;
   WriteBackupText(records.layout, records.system, records.patches, text);
   std::string error;
   if (!WriteFileAtomically(path, text, &error)) {
-    ui.ShowMessage("Failed: The backup could not be saved.\r\n" + error +
-                   "\r\nA file that was there before is unchanged.");
-    return false;
+    return Fail(ui, OperationError::SaveFailed,
+                "Failed: The backup could not be saved.\r\n" + error + "\r\nA file that was there before is unchanged.");
   }
   const std::optional<std::string> saved = ReadWholeFile(path, &error);
   if (!saved || *saved != text) {
-    ui.ShowMessage("Warning: The backup was saved to " + path + ", but it does not read back as written" +
-                   (saved ? std::string(".") : ": " + error + ".") + " Make the backup again, to another place.");
-    return false;
+    return Fail(ui, OperationError::SaveFailed,
+                "Warning: The backup was saved to " + path + ", but it does not read back as written" +
+                    (saved ? std::string(".") : ": " + error + ".") + " Make the backup again, to another place.");
   }
   const BackupCheck check = CheckBackupText(*saved, records.layout, records.system, records.patches);
   if (!check.Good(records.patches.size())) {
-    ui.ShowMessage(DescribeBackupDamage(path, check, records.patches));
-    return false;
+    return Fail(ui, OperationError::VerificationFailed, DescribeBackupDamage(path, check, records.patches));
   }
-  return true;
+  return {};
 }
 
 }  // namespace
 
-OperationResult RunBackup(OperationUi& ui, const LinkOptions& options, std::string& lastBackupPath,
-                          BackupSummary* summary) {
+OperationOutcome RunBackup(OperationUi& ui, const LinkOptions& options, std::string& lastBackupPath,
+                           BackupSummary* summary) {
   Communicator link(options);
-  if (!link.Open(&ui)) {
-    ui.ShowMessage(kNoContactMessage);
-    return OperationResult::Failed;
-  }
-  OpenProgress(ui, "Reading SYSTEM data");
-  const std::optional<RecordLayout> layout = ChoosePedalLayout(link, ui);
-  if (!layout) {
-    link.Close();
-    ui.ProgressClose();
-    return OperationResult::Failed;
-  }
+  OperationOutcome outcome;
+  if (!OpenPedalLink(link, ui, outcome)) return outcome;
+  const ProgressWindow progress(ui, "Reading SYSTEM data");
+  const std::optional<RecordLayout> layout = ChoosePedalLayout(link, ui, outcome);
+  if (!layout) return outcome;
   const PedalRecords records = ReadPedalRecords(link, ui, *layout);
-  const bool complete = JudgeRecords(records, ui);
+  outcome = JudgeRecords(records, ui);
   link.Close();  // the pedal is free again before the user is asked anything
-  if (!complete) {
-    ui.ProgressClose();
-    return OperationResult::Failed;
-  }
+  if (!outcome.Completed()) return outcome;
   const std::optional<std::string> path = ui.AskSavePath(lastBackupPath);
-  if (!path) {
-    ui.ProgressClose();
-    return OperationResult::Cancelled;
-  }
+  if (!path) return OperationOutcome{OperationError::Cancelled, {}};
   lastBackupPath = *path;
-  const bool saved = SaveBackup(*path, records, ui);
-  ui.ProgressClose();
-  if (!saved) return OperationResult::Failed;
-  if (summary) *summary = BackupSummary{*path, records.layout, records.patches.size()};
-  return OperationResult::Completed;
+  outcome = SaveBackup(*path, records, ui);
+  if (outcome.Completed() && summary) *summary = BackupSummary{*path, records.layout, records.patches.size()};
+  return outcome;
 }
 
 }  // namespace kt9

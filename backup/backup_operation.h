@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <string>
 
-#include "backup/operation_result.h"
 #include "backup/records.h"
+#include "common/operation_outcome.h"
 #include "common/operation_ui.h"
 #include "link/communicator.h"
 
@@ -24,7 +24,7 @@ struct BackupSummary {
 // chosen path. The file replaces an older one only once it is complete on
 // the disk, and is read back and compared with the pedal's records before the
 // backup counts as completed. `summary` (when given) is filled on completion.
-OperationResult RunBackup(OperationUi& ui, const LinkOptions& link, std::string& lastBackupPath,
+OperationOutcome RunBackup(OperationUi& ui, const LinkOptions& link, std::string& lastBackupPath,
                           BackupSummary* summary = nullptr);
 
 }  // namespace kt9

@@ -264,4 +264,12 @@ std::optional<BackupContents> ReadBackupText(std::string_view text) {
   return contents;
 }
 
+std::string UnrecognisedBackupReason(std::string_view text) {
+  if (text.find("<KT-9>") == std::string_view::npos) return "it has no <KT-9> element";
+  uint8_t marker[2] = {};
+  ReadWordElement(text, "sysconfig_id", marker, 0);
+  return "its sysconfig_id is " + std::to_string(ReadU16(marker, 0)) +
+         ", where 1000 (legacy layout) or 2000 (extended layout) is expected";
+}
+
 }  // namespace kt9

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -81,5 +82,9 @@ struct BackupContents {
 
 // The whole file: its layout and records, or nothing when not recognised.
 std::optional<BackupContents> ReadBackupText(std::string_view text);
+
+// Why `text`, which ReadBackupText did not recognise, is no KT-9 Backup file
+// this program can read, in words for the user ("it has no <KT-9> element").
+std::string UnrecognisedBackupReason(std::string_view text);
 
 }  // namespace kt9

@@ -47,11 +47,15 @@ std::optional<FieldLocation> Locate(const RecordType& type, RecordLayout layout,
         if (!rest.empty()) return std::nullopt;
         return FieldLocation{offset, field.kind, field.size};
       case FieldKind::Group:
+        if (rest.empty()) return FieldLocation{offset, FieldKind::Group, field.type->Size(layout)};
         return Locate(*field.type, layout, offset, rest, {});
       case FieldKind::List: {
+        if (rest.empty()) return FieldLocation{offset, FieldKind::List, FieldSize(field, layout)};
         const auto index = ParseIndex(NextSegment(rest));
         if (!index || *index >= field.count) return std::nullopt;
-        return Locate(*field.type, layout, offset + *index * field.type->Size(layout), rest, {});
+        const std::size_t item = offset + *index * field.type->Size(layout);
+        if (rest.empty()) return FieldLocation{item, FieldKind::Group, field.type->Size(layout)};
+        return Locate(*field.type, layout, item, rest, {});
       }
       default:
         return std::nullopt;

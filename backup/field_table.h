@@ -73,7 +73,8 @@ bool WrittenToFile(const Field& field, RecordLayout layout);
 bool ReadFromFile(const Field& field, RecordLayout layout);
 
 // Where a named value lies: the offset from the start of the record, its kind
-// (Byte, Word or Text) and its size in bytes.
+// (Byte, Word or Text; Group for a group or one item of a list, List for a
+// whole list) and its size in bytes.
 struct FieldLocation {
   std::size_t offset;
   FieldKind kind;
@@ -82,7 +83,9 @@ struct FieldLocation {
 
 // Finds a value by its path in the file's element names, '/' between levels
 // and the item number for list places: "backlight", "sys_gk_vol/target_min",
-// "GK_SET_VEC/2/name", "CTRLJACK_VEC/0/exp_range_max", "ARP_VEC/1/ARP_STEP_VEC/31/value".
+// "GK_SET_VEC/2/name", "CTRLJACK_VEC/0/exp_range_max", "ARP_VEC/1/ARP_STEP_VEC/31/value";
+// a path may also end at a group ("sys_gk_vol"), a list ("GK_OUTP_VEC") or a
+// list's item ("GK_INP_VEC/1"), reserved bytes included.
 std::optional<FieldLocation> LocateField(const RecordType& type, RecordLayout layout, std::string_view path);
 
 // The paths (as LocateField takes them) of the values the backup file holds

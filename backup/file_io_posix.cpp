@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "backup/file_io.h"
 
@@ -36,43 +37,63 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// A fresh name beside the target; O_EXCL makes sure it is our own file.
-int CreateTemporary(const std::string& path, std::string& temporary) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
+// An open file descriptor, closed when the owner goes.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() { Close(); }
+  FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(FileDescriptor&&) = delete;
+
+  int Get() const { return fd_; }
+  bool Valid() const { return fd_ >= 0; }
+  // Closes now. A failed close can mean the data never reached the disk
+  // (a network file system, a full quota), so the writer checks it.
+  bool Close() {
+    const int fd = std::exchange(fd_, -1);
+    return fd < 0 || ::close(fd) == 0;
   }
-  return -1;
+
+ private:
+  int fd_;
+};
+
+// The temporary file beside the target, removed unless it became the target.
+class TemporaryFile {
+ public:
+  ~TemporaryFile() {
+    if (!path.empty() && !kept) ::unlink(path.c_str());
+  }
+  std::string path;
+  bool kept = false;
+};
+
+// A fresh name beside the target; O_EXCL makes sure it is our own file.
+FileDescriptor CreateTemporary(const std::string& path, TemporaryFile& temporary) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+    FileDescriptor fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (fd.Valid()) temporary.path = name;
+    if (fd.Valid() || errno != EEXIST) return fd;
+  }
+  return FileDescriptor(-1);
 }
 
 }  // namespace
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error) {
-  std::string temporary;
-  const int fd = CreateTemporary(path, temporary);
-  if (fd < 0) return Fail(error, "Cannot create a file beside", path);
-  if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) {
-    Fail(error, "Cannot write", temporary);
-    ::close(fd);
-    ::unlink(temporary.c_str());
-    return false;
+  TemporaryFile temporary;
+  FileDescriptor fd = CreateTemporary(path, temporary);
+  if (!fd.Valid()) return Fail(error, "Cannot create a file beside", path);
+  if (!WriteAll(fd.Get(), bytes) || ::fsync(fd.Get()) != 0 || !fd.Close()) {
+    return Fail(error, "Cannot write", temporary.path);
   }
-  if (::close(fd) != 0) {
-    Fail(error, "Cannot write", temporary);
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
-    Fail(error, "Cannot replace", path);
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  const int folder = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder >= 0) {
-    ::fsync(folder);  // best effort: some file systems cannot sync a folder
-    ::close(folder);
-  }
+  if (::rename(temporary.path.c_str(), path.c_str()) != 0) return Fail(error, "Cannot replace", path);
+  temporary.kept = true;
+  const FileDescriptor folder(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.Valid()) ::fsync(folder.Get());  // best effort: some file systems cannot sync a folder
   return true;
 }
 

@@ -2,83 +2,115 @@
 
 #include <string>
 
+#include "backup/field_table.h"
+
 namespace kt9 {
 
 namespace {
 
-// SYSTEM_T
-constexpr std::size_t kSysconfigId = 0;
-constexpr std::size_t kActPatchNo = 2;     // act_patch_no .. guitars: bytes 2..13
-constexpr std::size_t kInp3RespMode = 14;
-constexpr std::size_t kScalarReserved1 = 15;
-constexpr std::size_t kInp3Vol = 16;
-constexpr std::size_t kInp3Sense = 18;
-constexpr std::size_t kInp3ThreshTrig = 20;
-constexpr std::size_t kInp3ThreshRetrig = 21;
-constexpr std::size_t kInp3ThreshNs = 22;
-constexpr std::size_t kScalarReserved2 = 23;
-constexpr std::size_t kSysFxTarget = 24;
-constexpr std::size_t kGkInpVec = 26;
-constexpr std::size_t kGkOutpVec = 150;
-constexpr std::size_t kCommonSystemEnd = 358;  // end of the eighth MIDI_ASSIGN_VEC entry
-constexpr std::size_t kSysInpSet0 = 358;
-constexpr std::size_t kGkSetVec = 362;
+constexpr auto L = RecordLayout::Legacy;
+constexpr auto X = RecordLayout::Extended;
 constexpr int kInputSettings = 10;
 
-// GK_INP_T, also the block at offset 18 of each GK_SET_T.
-constexpr std::size_t kGkInpSize = 62;
-constexpr std::size_t kRespMode = 1;
-constexpr std::size_t kHexVol = 2;        // 7 words, the guitar's last
-constexpr std::size_t kHexVolGtr = 14;
-constexpr std::size_t kSenseVol = 16;     // 7 words
-constexpr std::size_t kSenseVolGtr = 28;
-constexpr std::size_t kThreshTrig = 30;   // 7 bytes
-constexpr std::size_t kThreshTrigGtr = 36;
-constexpr std::size_t kThreshRetrig = 37; // 7 bytes
-constexpr std::size_t kThreshRetrigGtr = 43;
-constexpr std::size_t kThreshNsStr6 = 50;
-constexpr std::size_t kFilterFreqCode = 52;  // 6 bytes
+using D = ConversionDirection;
 
-// GK_SET_T
-constexpr std::size_t kGkSetSize = 88;
-constexpr std::size_t kSetName = 0;
-constexpr std::size_t kSetNameSize = 18;
-constexpr std::size_t kSetBlock = 18;
-constexpr std::size_t kSetVg99 = 80;  // set_vg99, set_vb99, set_gr55, set_gp10, byte 84
-constexpr std::size_t kSetGp10 = 83;
-constexpr std::size_t kSetReserved84 = 84;
+// The legacy system record is the start of the extended one, except that the
+// extended firmware keeps its three inputs in input settings: GK inputs 1 and
+// 2 are settings 1 and 2, and the normal guitar input is the guitar fields of
+// setting 3 ("Regular GTR"), which starts as a copy of GK input 1. The order
+// matters where places overlap: the guitar fields go over setting 3's block.
+constexpr SystemMove kSystemMoves[] = {
+    // The common part; its two reserved scalar bytes stay zero.
+    {{"act_patch_no", "inp3RespMode"}, "act_patch_no", D::ToExtended},
+    {{"inp3Vol", "inp3Sense_thresh_ns"}, "inp3Vol", D::ToExtended},
+    {{"sys_fxtarget", "MIDI_ASSIGN_VEC"}, "sys_fxtarget", D::ToExtended},
+    // Going back, the normal guitar input comes from setting 3 only.
+    {{"act_patch_no", "guitars"}, "act_patch_no", D::ToLegacy},
+    {{"sys_fxtarget"}, "sys_fxtarget", D::ToLegacy},
+    {{"GK_OUTP_VEC", "MIDI_ASSIGN_VEC"}, "GK_OUTP_VEC", D::ToLegacy},
+    // Whole GK input blocks, reserved bytes included.
+    {{"GK_INP_VEC/0"}, "GK_SET_VEC/0/HexFlip", D::Both},
+    {{"GK_INP_VEC/1"}, "GK_SET_VEC/1/HexFlip", D::Both},
+    {{"GK_INP_VEC/0"}, "GK_SET_VEC/2/HexFlip", D::ToExtended},
+    {{"inp3RespMode"}, "GK_SET_VEC/2/RespMode", D::Both},
+    {{"inp3Vol"}, "GK_SET_VEC/2/HexVol_gtr", D::Both},
+    {{"inp3Sense"}, "GK_SET_VEC/2/SenseVol_gtr", D::Both},
+    {{"inp3Sense_thresh_trig"}, "GK_SET_VEC/2/sense_thresh_trig_gtr", D::Both},
+    {{"inp3Sense_thresh_retrig"}, "GK_SET_VEC/2/sense_thresh_retrig_gtr", D::Both},
+    {{"inp3Sense_thresh_ns"}, "GK_SET_VEC/2/sense_thresh_ns_str6", D::Both},
+};
 
-// PATCH
-constexpr std::size_t kPatchId = 0;
-constexpr std::size_t kPatchBpmLocal = 19;
-constexpr std::size_t kPatchBpm = 20;
-constexpr std::size_t kPatchDepth = 22;
-constexpr std::size_t kPatchFxTarget = 24;
-constexpr std::size_t kSust = 26;
-constexpr std::size_t kCommonPatchEnd = 500;  // end of the eighth pat_midi_assign entry
+// The patch's fields sit at the same places in both layouts; the name is
+// carried as text (see CopyPatchName) and the marker is the layout's own.
+constexpr PatchMove kPatchMoves[] = {
+    {{"patch_bpm_local", "patch_depth"}, D::ToExtended},
+    {{"patch_fxtarget"}, D::ToLegacy},
+    {{"sust", "MIDI_ASSIGN_VEC"}, D::Both},
+};
+
+bool Goes(ConversionDirection direction, RecordLayout to) {
+  return direction == D::Both || (direction == D::ToExtended) == (to == X);
+}
+
+// Where a path lies in a record of the layout. Every path used here is one
+// the field table knows (a test walks the move tables), so a miss is a
+// programming error; it gives a place past any record, where writes go
+// nowhere and reads give zeros.
+FieldLocation Place(const RecordType& type, RecordLayout layout, std::string_view path) {
+  return LocateField(type, layout, path).value_or(FieldLocation{SIZE_MAX / 2, FieldKind::Reserved, 0});
+}
 
 void CopyBytes(std::span<const uint8_t> from, std::size_t fromOffset, std::span<uint8_t> to, std::size_t toOffset,
                std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) WriteU8(to, toOffset + i, ReadU8(from, fromOffset + i));
 }
 
-void CopyWord(std::span<const uint8_t> from, std::size_t fromOffset, std::span<uint8_t> to, std::size_t toOffset) {
-  CopyBytes(from, fromOffset, to, toOffset, 2);
+void ApplySystemMoves(const Record& from, Record& to, RecordLayout toLayout) {
+  const RecordType& type = SystemRecordType();
+  for (const SystemMove& move : kSystemMoves) {
+    if (!Goes(move.direction, toLayout)) continue;
+    const std::size_t legacyAt = Place(type, L, move.legacy.first).offset;
+    const std::size_t extendedAt = Place(type, X, move.extended).offset;
+    const std::size_t bytes = SpanBytes(type, L, move.legacy);
+    if (toLayout == X) {
+      CopyBytes(from, legacyAt, to, extendedAt, bytes);
+    } else {
+      CopyBytes(from, extendedAt, to, legacyAt, bytes);
+    }
+  }
 }
 
-std::size_t SetOffset(int setting) { return kGkSetVec + static_cast<std::size_t>(setting - 1) * kGkSetSize; }
+std::string SetPath(int setting, std::string_view field) {
+  return "GK_SET_VEC/" + std::to_string(setting - 1) + "/" + std::string(field);
+}
 
-// The firmware's defaults for an input setting nobody has configured yet.
-void WriteDefaultGkInput(std::span<uint8_t> block) {
-  for (std::size_t i = 0; i < 7; ++i) WriteU16(block, kHexVol + 2 * i, 100);
-  for (std::size_t i = 0; i < 6; ++i) WriteU16(block, kSenseVol + 2 * i, 70);
-  WriteU16(block, kSenseVolGtr, 40);
-  for (std::size_t i = 0; i < 7; ++i) WriteU8(block, kThreshTrig + i, 2);
-  for (std::size_t i = 0; i < 6; ++i) WriteU8(block, kThreshRetrig + i, 4);
-  WriteU8(block, kThreshRetrigGtr, 8);
-  WriteU8(block, kThreshNsStr6, 2);
+void WriteByte(Record& system, const std::string& path, uint8_t value) {
+  WriteU8(system, Place(SystemRecordType(), X, path).offset, value);
+}
+
+void WriteWord(Record& system, const std::string& path, uint16_t value) {
+  WriteU16(system, Place(SystemRecordType(), X, path).offset, value);
+}
+
+// The firmware's defaults for the GK input block of an input setting nobody
+// has configured yet.
+void WriteDefaultGkInput(Record& system, int setting) {
+  const auto string = [setting](const char* field, int n) {
+    return SetPath(setting, std::string(field) + std::to_string(n));
+  };
   constexpr uint8_t kFilterCodes[6] = {8, 8, 11, 11, 14, 14};
-  for (std::size_t i = 0; i < 6; ++i) WriteU8(block, kFilterFreqCode + i, kFilterCodes[i]);
+  for (int n = 0; n < 6; ++n) {
+    WriteWord(system, string("HexVol_str", n), 100);
+    WriteWord(system, string("SenseVol_str", n), 70);
+    WriteByte(system, string("sense_thresh_trig_str", n), 2);
+    WriteByte(system, string("sense_thresh_retrig_str", n), 4);
+    WriteByte(system, string("FilterFreqCode_str", n), kFilterCodes[n]);
+  }
+  WriteWord(system, SetPath(setting, "HexVol_gtr"), 100);
+  WriteWord(system, SetPath(setting, "SenseVol_gtr"), 40);
+  WriteByte(system, SetPath(setting, "sense_thresh_trig_gtr"), 2);
+  WriteByte(system, SetPath(setting, "sense_thresh_retrig_gtr"), 8);
+  WriteByte(system, SetPath(setting, "sense_thresh_ns_str6"), 2);
 }
 
 // The number the set_ bytes of input setting k get: k - 1, except that
@@ -98,88 +130,70 @@ std::string SettingName(int setting) {
   }
 }
 
-// The normal guitar input of the legacy record, against the guitar fields of
-// a GK input block: {system record offset, block offset, bytes}.
-struct GuitarInputField {
-  std::size_t system;
-  std::size_t block;
-  std::size_t size;
-};
-constexpr GuitarInputField kGuitarInput[] = {
-    {kInp3RespMode, kRespMode, 1},          {kInp3Vol, kHexVolGtr, 2},
-    {kInp3Sense, kSenseVolGtr, 2},          {kInp3ThreshTrig, kThreshTrigGtr, 1},
-    {kInp3ThreshRetrig, kThreshRetrigGtr, 1}, {kInp3ThreshNs, kThreshNsStr6, 1},
-};
+void WriteInputSetting(Record& system, int setting) {
+  const FieldLocation name = Place(SystemRecordType(), X, SetPath(setting, "name"));
+  WriteText(system, name.offset, name.size, SettingName(setting));
+  WriteDefaultGkInput(system, setting);
+  const uint8_t v = SettingNumber(setting);
+  for (const char* field : {"set_vg99", "set_vb99", "set_gr55"}) WriteByte(system, SetPath(setting, field), v);
+  WriteByte(system, SetPath(setting, "set_gp10"), static_cast<uint8_t>(v % 3));
+  // The reserved byte after set_gp10 holds the setting's number too.
+  WriteU8(system, Place(SystemRecordType(), X, SetPath(setting, "set_gp10")).offset + 1, v);
+}
 
+void WriteMarker(Record& record, const RecordType& type, std::string_view path, RecordLayout layout) {
+  WriteU16(record, Place(type, layout, path).offset, LayoutMarker(layout));
+}
+
+// Name bytes after the terminating zero are not carried over.
 void CopyPatchName(const Record& from, Record& to) {
-  WriteText(to, kPatchNameOffset, kPatchNameSize, ReadText(from, kPatchNameOffset, kPatchNameSize));
+  const FieldLocation name = Place(PatchRecordType(), L, "patch_name");
+  WriteText(to, name.offset, name.size, ReadText(from, name.offset, name.size));
+}
+
+Record ConvertPatch(const Record& from, RecordLayout to) {
+  Record out = MakePatchRecord(to);
+  WriteMarker(out, PatchRecordType(), "patch_id", to);
+  CopyPatchName(from, out);
+  for (const PatchMove& move : kPatchMoves) {
+    if (!Goes(move.direction, to)) continue;
+    const std::size_t at = Place(PatchRecordType(), L, move.span.first).offset;
+    CopyBytes(from, at, out, at, SpanBytes(PatchRecordType(), L, move.span));
+  }
+  return out;
 }
 
 }  // namespace
 
+std::size_t SpanBytes(const RecordType& type, RecordLayout layout, const FieldSpan& span) {
+  const std::optional<FieldLocation> first = LocateField(type, layout, span.first);
+  const std::optional<FieldLocation> last = LocateField(type, layout, span.last.empty() ? span.first : span.last);
+  if (!first || !last || last->offset + last->size < first->offset) return 0;
+  return last->offset + last->size - first->offset;
+}
+
+std::span<const SystemMove> SystemMoves() { return kSystemMoves; }
+std::span<const PatchMove> PatchMoves() { return kPatchMoves; }
+
 Record SystemToExtended(const Record& legacy) {
-  Record out = MakeSystemRecord(RecordLayout::Extended);
-  WriteU16(out, kSysconfigId, LayoutMarker(RecordLayout::Extended));
-  CopyBytes(legacy, kActPatchNo, out, kActPatchNo, kCommonSystemEnd - kActPatchNo);
-  WriteU8(out, kScalarReserved1, 0);
-  WriteU8(out, kScalarReserved2, 0);
-  for (uint8_t i = 0; i < 3; ++i) WriteU8(out, kSysInpSet0 + i, i);
-
-  for (int k = 1; k <= kInputSettings; ++k) {
-    const auto setting = SubRecord(std::span<uint8_t>(out), SetOffset(k), kGkSetSize);
-    WriteText(setting, kSetName, kSetNameSize, SettingName(k));
-    WriteDefaultGkInput(SubRecord(setting, kSetBlock, kGkInpSize));
-    const uint8_t v = SettingNumber(k);
-    for (std::size_t i = 0; i < 3; ++i) WriteU8(setting, kSetVg99 + i, v);
-    WriteU8(setting, kSetGp10, static_cast<uint8_t>(v % 3));
-    WriteU8(setting, kSetReserved84, v);
-  }
-
-  constexpr std::size_t kSourceInput[3] = {0, 1, 0};  // settings 1..3 from inp 0, 1, 0
-  for (int k = 1; k <= 3; ++k) {
-    CopyBytes(legacy, kGkInpVec + kSourceInput[k - 1] * kGkInpSize, out, SetOffset(k) + kSetBlock, kGkInpSize);
-  }
-  for (const GuitarInputField& field : kGuitarInput) {
-    CopyBytes(legacy, field.system, out, SetOffset(3) + kSetBlock + field.block, field.size);
-  }
+  Record out = MakeSystemRecord(X);
+  WriteMarker(out, SystemRecordType(), "sysconfig_id", X);
+  for (uint8_t i = 0; i < 3; ++i) WriteByte(out, "sys_inp_set" + std::to_string(i), i);
+  for (int k = 1; k <= kInputSettings; ++k) WriteInputSetting(out, k);
+  ApplySystemMoves(legacy, out, X);
   return out;
 }
 
 Record SystemToLegacy(const Record& extended) {
-  Record out = MakeSystemRecord(RecordLayout::Legacy);
-  WriteU16(out, kSysconfigId, LayoutMarker(RecordLayout::Legacy));
-  CopyBytes(extended, kActPatchNo, out, kActPatchNo, kInp3RespMode - kActPatchNo);
-  CopyWord(extended, kSysFxTarget, out, kSysFxTarget);
-  for (const GuitarInputField& field : kGuitarInput) {
-    CopyBytes(extended, SetOffset(3) + kSetBlock + field.block, out, field.system, field.size);
-  }
-  for (int k = 1; k <= 2; ++k) {
-    CopyBytes(extended, SetOffset(k) + kSetBlock, out, kGkInpVec + static_cast<std::size_t>(k - 1) * kGkInpSize,
-              kGkInpSize);
-  }
-  CopyBytes(extended, kGkOutpVec, out, kGkOutpVec, kCommonSystemEnd - kGkOutpVec);
+  Record out = MakeSystemRecord(L);
+  WriteMarker(out, SystemRecordType(), "sysconfig_id", L);
+  ApplySystemMoves(extended, out, L);
   return out;
 }
 
-Record PatchToExtended(const Record& legacy) {
-  Record out = MakePatchRecord(RecordLayout::Extended);
-  WriteU16(out, kPatchId, LayoutMarker(RecordLayout::Extended));
-  CopyPatchName(legacy, out);
-  WriteU8(out, kPatchBpmLocal, ReadU8(legacy, kPatchBpmLocal));
-  CopyWord(legacy, kPatchBpm, out, kPatchBpm);
-  CopyWord(legacy, kPatchDepth, out, kPatchDepth);
-  CopyBytes(legacy, kSust, out, kSust, kCommonPatchEnd - kSust);
-  return out;
-}
+Record PatchToExtended(const Record& legacy) { return ConvertPatch(legacy, X); }
 
-Record PatchToLegacy(const Record& extended) {
-  Record out = MakePatchRecord(RecordLayout::Legacy);
-  WriteU16(out, kPatchId, LayoutMarker(RecordLayout::Legacy));
-  CopyPatchName(extended, out);
-  CopyWord(extended, kPatchFxTarget, out, kPatchFxTarget);
-  CopyBytes(extended, kSust, out, kSust, kCommonPatchEnd - kSust);
-  return out;
-}
+Record PatchToLegacy(const Record& extended) { return ConvertPatch(extended, L); }
 
 std::vector<Record> PatchListToExtended(const std::vector<Record>& legacy) {
   std::vector<Record> out;
@@ -193,6 +207,18 @@ std::vector<Record> PatchListToLegacy(const std::vector<Record>& extended) {
   out.reserve(extended.size());
   for (const Record& patch : extended) out.push_back(PatchToLegacy(patch));
   return out;
+}
+
+void ConvertContents(BackupContents& contents, RecordLayout to) {
+  if (contents.layout == to) return;
+  if (to == RecordLayout::Extended) {
+    contents.system = SystemToExtended(contents.system);
+    contents.patches = PatchListToExtended(contents.patches);
+  } else {
+    contents.system = SystemToLegacy(contents.system);
+    contents.patches = PatchListToLegacy(contents.patches);
+  }
+  contents.layout = to;
 }
 
 }  // namespace kt9

@@ -6,8 +6,12 @@
 // as zeros past their end.
 #pragma once
 
+#include <span>
+#include <string_view>
 #include <vector>
 
+#include "backup/backup_reader.h"
+#include "backup/field_table.h"
 #include "backup/records.h"
 
 namespace kt9 {
@@ -31,7 +35,42 @@ Record SystemToLegacy(const Record& extended);
 Record PatchToExtended(const Record& legacy);
 Record PatchToLegacy(const Record& extended);
 
+// What the conversions move, by field path (as LocateField takes them), so
+// the field table is the one place that knows where the bytes lie.
+enum class ConversionDirection : uint8_t { ToExtended, ToLegacy, Both };
+
+// A run of bytes: from the start of `first` to the end of `last` (of `first`
+// when `last` is empty); a path may name a group, a list or a list's item.
+struct FieldSpan {
+  std::string_view first;
+  std::string_view last = {};
+};
+
+// The legacy span's bytes and as many from `extended` on in the extended
+// system record; moved in the given direction, in table order.
+struct SystemMove {
+  FieldSpan legacy;
+  std::string_view extended;
+  ConversionDirection direction;
+};
+
+// Patch bytes carried at the same place in both layouts.
+struct PatchMove {
+  FieldSpan span;
+  ConversionDirection direction;
+};
+
+std::span<const SystemMove> SystemMoves();
+std::span<const PatchMove> PatchMoves();
+
+// The bytes `span` covers in a record of `layout`; 0 when a path is unknown.
+std::size_t SpanBytes(const RecordType& type, RecordLayout layout, const FieldSpan& span);
+
 std::vector<Record> PatchListToExtended(const std::vector<Record>& legacy);
 std::vector<Record> PatchListToLegacy(const std::vector<Record>& extended);
+
+// Brings a whole backup's records into layout `to` (nothing to do when they
+// are in it already).
+void ConvertContents(BackupContents& contents, RecordLayout to);
 
 }  // namespace kt9

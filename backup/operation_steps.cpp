@@ -4,15 +4,23 @@
 
 namespace kt9 {
 
-std::optional<RecordLayout> ChoosePedalLayout(Communicator& link, OperationUi& ui) {
+bool OpenPedalLink(Communicator& link, OperationUi& ui, OperationOutcome& failure) {
+  if (link.Open()) return true;
+  ui.ShowDeviceNotFound(link.OpenHint());
+  failure = Fail(ui, OperationError::NoDevice, kNoContactMessage);
+  failure.messages.insert(failure.messages.begin(), kDeviceNotFound);
+  return false;
+}
+
+std::optional<RecordLayout> ChoosePedalLayout(Communicator& link, OperationUi& ui, OperationOutcome& failure) {
   const std::optional<uint16_t> version = ReadVersionWord(link);
   if (!version) return RecordLayout::Legacy;
   const std::optional<RecordLayout> layout = LayoutForVersion(*version);
-  if (!layout) ui.ShowMessage(kUnsupportedFirmwareMessage);
+  if (!layout) failure = Fail(ui, OperationError::UnsupportedFirmware, kUnsupportedFirmwareMessage);
   return layout;
 }
 
-void OpenProgress(OperationUi& ui, const char* status) {
+ProgressWindow::ProgressWindow(OperationUi& ui, const char* status) : ui_(ui) {
   ui.ProgressOpen();
   ui.PumpMessages();
   ui.ProgressSetStatus(status);

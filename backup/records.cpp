@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "backup/field_table.h"
+
 namespace kt9 {
 
 namespace {
@@ -19,13 +21,9 @@ std::optional<RecordLayout> LayoutForVersion(uint16_t version) {
   return version > kLastLegacyVersion ? RecordLayout::Extended : RecordLayout::Legacy;
 }
 
-std::size_t SystemRecordSize(RecordLayout layout) {
-  return layout == RecordLayout::Extended ? 1242 : 358;
-}
+std::size_t SystemRecordSize(RecordLayout layout) { return SystemRecordType().Size(layout); }
 
-std::size_t PatchRecordSize(RecordLayout layout) {
-  return layout == RecordLayout::Extended ? 506 : 502;
-}
+std::size_t PatchRecordSize(RecordLayout layout) { return PatchRecordType().Size(layout); }
 
 uint16_t LayoutMarker(RecordLayout layout) {
   return layout == RecordLayout::Extended ? 2000 : 1000;

@@ -4,9 +4,8 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
-#include "backup/operation_result.h"
+#include "common/operation_outcome.h"
 #include "common/operation_ui.h"
 #include "link/communicator.h"
 
@@ -16,10 +15,6 @@ namespace kt9 {
 // chosen through the ui's open prompt and becomes `lastBackupPath`. A file
 // that cannot be read, is not a KT-9 Backup file or holds more patches than
 // the pedal's 99 slots is refused before anything is written.
-OperationResult RunRestore(OperationUi& ui, const LinkOptions& link, std::string& lastBackupPath);
-
-// Why `text`, which the reader did not recognise, is no KT-9 Backup file this
-// program can read, in words for the user.
-std::string UnrecognisedBackupReason(std::string_view text);
+OperationOutcome RunRestore(OperationUi& ui, const LinkOptions& link, std::string& lastBackupPath);
 
 }  // namespace kt9

@@ -131,20 +131,20 @@ int main(int argc, char** argv) {
   const Named jobs[] = {
       {"backup",
        [&](const kt9::LinkOptions& options, BenchUi& ui) {
-         return kt9::RunBackup(ui, options, lastBackupPath) == kt9::OperationResult::Completed;
+         return kt9::RunBackup(ui, options, lastBackupPath).Completed();
        },
        {}, 1.15, 10},
       {"restore",
        [&](const kt9::LinkOptions& options, BenchUi& ui) {
-         return kt9::RunRestore(ui, options, lastBackupPath) == kt9::OperationResult::Completed;
+         return kt9::RunRestore(ui, options, lastBackupPath).Completed();
        },
        {}, 1.3, 10},
       {"update",
        [&](const kt9::LinkOptions& options, BenchUi& ui) {
          kt9::Communicator link(options);
          if (!link.Open()) return false;
-         kt9::UpdateRequest request{"OK - BL V1.2, FW V2.3", hex, {}};
-         return kt9::RunUpdate(link, request, ui);
+         kt9::UpdateRequest request{"OK - BL V1.2, FW V2.3", hex};
+         return kt9::RunUpdate(link, request, ui).Completed();
        },
        {"--bootloader"}, 1.15, 20},
   };

@@ -15,19 +15,17 @@ namespace kt9::cli {
 
 namespace {
 
-int ExitStatus(OperationResult result) { return result == OperationResult::Completed ? kExitOk : kExitFailure; }
-
 int Backup(const CliContext& ctx, const std::string& file) {
   TerminalUi ui;
   ui.savePath = file;
   std::string lastBackupPath = file;
   BackupSummary summary;
-  const OperationResult result = RunBackup(ui, ctx.Link(), lastBackupPath, &summary);
-  if (result == OperationResult::Completed) {
+  const OperationOutcome outcome = RunBackup(ui, ctx.Link(), lastBackupPath, &summary);
+  if (outcome.Completed()) {
     std::printf("Saved the system settings and %zu patches (%s layout) to %s\n", summary.patches,
                 LayoutName(summary.layout), summary.path.c_str());
   }
-  return ExitStatus(result);
+  return ExitStatus(outcome);
 }
 
 int Restore(const CliContext& ctx, const std::string& file) {

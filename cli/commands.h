@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/operation_outcome.h"
 #include "link/communicator.h"
 
 namespace CLI {
@@ -16,6 +17,9 @@ namespace kt9::cli {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;  // a device failure, a failed operation, a bad file
 inline constexpr int kExitUsage = 2;    // the command line itself is wrong
+
+// The exit status of an operation's outcome: the one place that maps them.
+int ExitStatus(const OperationOutcome& outcome);
 
 struct CliContext {
   std::string port;  // --port PATH; empty: KT9_PORT, then discovery

@@ -37,16 +37,8 @@ std::optional<BackupContents> LoadBackup(const std::string& path) {
   }
   auto contents = ReadBackupText(*text);
   if (contents) return contents;
-  if (text->find("<KT-9>") == std::string::npos) {
-    std::fprintf(stderr, "%s is not a KT-9 Backup file: it has no <KT-9> element.\n", path.c_str());
-  } else {
-    uint8_t marker[2] = {};
-    ReadWordElement(*text, "sysconfig_id", marker, 0);
-    std::fprintf(stderr,
-                 "%s is not a KT-9 Backup file this program can read: its sysconfig_id is %u, "
-                 "where 1000 (legacy layout) or 2000 (extended layout) is expected.\n",
-                 path.c_str(), static_cast<unsigned>(ReadU16(marker, 0)));
-  }
+  std::fprintf(stderr, "%s is not a KT-9 Backup file this program can read: %s.\n", path.c_str(),
+               UnrecognisedBackupReason(*text).c_str());
   return std::nullopt;
 }
 
@@ -93,15 +85,7 @@ void Convert(const std::string& target, const std::string& in, const std::string
   }
   const RecordLayout to = target == "extended" ? RecordLayout::Extended : RecordLayout::Legacy;
   const RecordLayout from = contents->layout;
-  if (from != to) {
-    if (to == RecordLayout::Extended) {
-      contents->system = SystemToExtended(contents->system);
-      contents->patches = PatchListToExtended(contents->patches);
-    } else {
-      contents->system = SystemToLegacy(contents->system);
-      contents->patches = PatchListToLegacy(contents->patches);
-    }
-  }
+  ConvertContents(*contents, to);
   std::string text;
   WriteBackupText(to, contents->system, contents->patches, text);
   std::string error;

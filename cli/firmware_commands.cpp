@@ -19,51 +19,10 @@ struct UpdateOptions {
   bool verifyAnyhow = false;
 };
 
-bool EndsWith(const std::string& text, const std::string& ending) {
-  return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
-}
-
-// The terminal, with the update's questions answered from the options by
-// what they ask: the restart after success or after a failure, and the
-// failure report's "Verify anyhow?". A question without an option is asked
-// on the terminal (No when there is none).
-class UpdateUi : public OperationUi {
- public:
-  UpdateUi(TerminalUi& terminal, const UpdateOptions& options) : terminal_(terminal) {
-    if (options.restart) restart_ = true;
-    if (options.noRestart) restart_ = false;
-    if (options.verifyAnyhow) verifyAnyhow_ = true;
-  }
-
-  void ShowMessage(const std::string& text) override { terminal_.ShowMessage(text); }
-  bool AskYesNo(const std::string& text) override {
-    terminal_.yesNoAnswer = std::nullopt;
-    if (text == kRestartNowQuestion || text == kRestartQuestion) terminal_.yesNoAnswer = restart_;
-    if (EndsWith(text, kVerifyAnyhowEnding)) terminal_.yesNoAnswer = verifyAnyhow_;
-    return terminal_.AskYesNo(text);
-  }
-  std::optional<std::string> AskSavePath(const std::string& initialPath) override {
-    return terminal_.AskSavePath(initialPath);
-  }
-  std::optional<std::string> AskOpenPath() override { return terminal_.AskOpenPath(); }
-  void ProgressOpen() override { terminal_.ProgressOpen(); }
-  void ProgressClose() override { terminal_.ProgressClose(); }
-  void ProgressSetStatus(const std::string& text) override { terminal_.ProgressSetStatus(text); }
-  void ProgressSetRange(int lower, int upper) override { terminal_.ProgressSetRange(lower, upper); }
-  void ProgressSetPosition(int position) override { terminal_.ProgressSetPosition(position); }
-  void ProgressAdvance() override { terminal_.ProgressAdvance(); }
-  void PumpMessages() override { terminal_.PumpMessages(); }
-
- private:
-  TerminalUi& terminal_;
-  std::optional<bool> restart_;
-  std::optional<bool> verifyAnyhow_;
-};
-
 // The page's Verify: open the link, ask the bootloader, print the status.
 std::optional<BootStatus> Verify(Communicator& link, TerminalUi& ui) {
-  if (!link.Open(&ui)) {
-    if (!link.OpenHint().empty()) std::fprintf(stderr, "%s\n", link.OpenHint().c_str());
+  if (!link.Open()) {
+    ui.ShowDeviceNotFound(link.OpenHint());
     ui.ShowMessage(kCommunicationClosed);
     return std::nullopt;
   }
@@ -80,20 +39,26 @@ int ShowBootInfo(const CliContext& ctx) {
   return status && status->found ? kExitOk : kExitFailure;
 }
 
+// The update's questions are answered from the options; one without an
+// option is asked on the terminal (No when there is none).
 int Update(const CliContext& ctx, const UpdateOptions& options) {
-  TerminalUi terminal;
+  TerminalUi ui;
+  if (options.restart || options.noRestart) {
+    ui.answers[Question::RestartNow] = options.restart;
+    ui.answers[Question::Restart] = options.restart;
+  }
+  if (options.verifyAnyhow) ui.answers[Question::VerifyAnyhow] = true;
   Communicator link(ctx.Link());
-  const std::optional<BootStatus> status = Verify(link, terminal);
+  const std::optional<BootStatus> status = Verify(link, ui);
   if (!status) return kExitFailure;
   UpdateRequest request;
   request.status = status->text;  // the update refuses unless it says OK
   request.firmwarePath = options.hexFile;
-  UpdateUi ui(terminal, options);
   ui.ProgressOpen();
   ui.ProgressSetStatus("Writing the firmware");
-  const bool completed = RunUpdate(link, request, ui);
+  const OperationOutcome outcome = RunUpdate(link, request, ui);
   ui.ProgressClose();
-  return completed ? kExitOk : kExitFailure;
+  return ExitStatus(outcome);
 }
 
 }  // namespace

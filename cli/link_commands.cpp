@@ -5,6 +5,7 @@
 
 #include "cli/commands.h"
 #include "cli/terminal_ui.h"
+#include "backup/records.h"
 #include "link/device_requests.h"
 #include "link/port_list.h"
 
@@ -13,9 +14,9 @@ namespace {
 
 // The record layout a version word selects, in the words kt9 info prints.
 const char* LayoutName(uint16_t versionWord) {
-  if (versionWord > 0x02FF) return "not supported (Sorry this program does not suport your firmware version)";
-  if (versionWord > 0x0104) return "extended";
-  return "legacy";
+  const std::optional<RecordLayout> layout = LayoutForVersion(versionWord);
+  if (!layout) return "not supported (Sorry this program does not suport your firmware version)";
+  return kt9::LayoutName(*layout);
 }
 
 void ShowPorts(const CliContext& ctx) {
@@ -40,8 +41,8 @@ void ShowPorts(const CliContext& ctx) {
 int ShowInfo(const CliContext& ctx) {
   TerminalUi ui;
   Communicator link(ctx.Link());
-  if (!link.Open(&ui)) {
-    if (!link.OpenHint().empty()) std::fprintf(stderr, "%s\n", link.OpenHint().c_str());
+  if (!link.Open()) {
+    ui.ShowDeviceNotFound(link.OpenHint());
     return kExitFailure;
   }
   const std::optional<uint16_t> version = ReadVersionWord(link);

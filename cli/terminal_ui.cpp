@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <iostream>
 
 namespace kt9::cli {
@@ -27,16 +28,19 @@ void TerminalUi::EndBarLine() {
 }
 
 void TerminalUi::ShowMessage(const std::string& text) {
-  ++messages_;
   EndBarLine();
   std::fprintf(stderr, "%s\n", ForTerminal(text).c_str());
   std::fflush(stderr);
 }
 
-bool TerminalUi::AskYesNo(const std::string& text) {
-  const bool first = questions_++ == 0;
-  std::optional<bool> preset = first ? firstQuestionAnswer : laterQuestionsAnswer;
-  if (!preset) preset = yesNoAnswer;
+void TerminalUi::ShowDeviceNotFound(const std::string& hint) {
+  ShowMessage(kDeviceNotFound);
+  if (!hint.empty()) ShowMessage(hint);
+}
+
+bool TerminalUi::AskYesNo(Question question, const std::string& text) {
+  const auto found = answers.find(question);
+  const std::optional<bool> preset = found == answers.end() ? std::nullopt : std::optional<bool>(found->second);
   EndBarLine();
   std::fprintf(stderr, "%s [y/N] ", ForTerminal(text).c_str());
   if (preset) {

@@ -6,7 +6,7 @@
 // when that is a terminal (nothing otherwise).
 #pragma once
 
-#include <cstdio>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -22,14 +22,15 @@ class TerminalUi : public OperationUi {
   // the terminal, or answered No when standard input is not a terminal.
   std::optional<std::string> savePath;
   std::optional<std::string> openPath;
-  std::optional<bool> yesNoAnswer;           // every question
-  std::optional<bool> firstQuestionAnswer;   // overrides yesNoAnswer for the first question
-  std::optional<bool> laterQuestionsAnswer;  // overrides yesNoAnswer after the first
+  std::map<Question, bool> answers;
 
   void ShowMessage(const std::string& text) override;
-  bool AskYesNo(const std::string& text) override;
+  // The message, then the link's reason on a line of its own.
+  void ShowDeviceNotFound(const std::string& hint) override;
+  bool AskYesNo(Question question, const std::string& text) override;
   std::optional<std::string> AskSavePath(const std::string& initialPath) override;
   std::optional<std::string> AskOpenPath() override;
+  void SetUpdateRunning(bool) override {}
   void ProgressOpen() override;
   void ProgressClose() override;
   void ProgressSetStatus(const std::string& text) override;
@@ -37,8 +38,6 @@ class TerminalUi : public OperationUi {
   void ProgressSetPosition(int position) override;
   void ProgressAdvance() override;
   void PumpMessages() override {}
-
-  int MessagesShown() const { return messages_; }
 
  private:
   void DrawBar();
@@ -48,8 +47,6 @@ class TerminalUi : public OperationUi {
   bool barDrawn_ = false;
   std::string status_;
   int lower_ = 0, upper_ = 100, position_ = 0;
-  int questions_ = 0;
-  int messages_ = 0;
 };
 
 // Text as a terminal shows it: "\r\n" becomes "\n".

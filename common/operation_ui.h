@@ -12,6 +12,17 @@
 
 namespace kt9 {
 
+// The questions an operation asks. The id says what is asked, so a front end
+// can answer from its options without reading the wording; the wording still
+// comes with the question, as the pedal's owners know it.
+enum class Question {
+  RestartNow,    // the update completed: restart the pedal now?
+  VerifyAnyhow,  // the update failed (the report ends the question): declare it verified all the same?
+  Restart,       // after "verify anyhow": restart the pedal?
+};
+
+inline constexpr const char* kDeviceNotFound = "Device not found";
+
 class OperationUi {
  public:
   virtual ~OperationUi() = default;
@@ -20,8 +31,14 @@ class OperationUi {
   // "\r\n" line breaks and tabs, exactly as the operation composed it.
   virtual void ShowMessage(const std::string& text) = 0;
 
+  // "Device not found": no port of the pedal, or one that cannot be opened.
+  // `hint` is the link's reason in words for the user (no such port, no
+  // permission, in use by another program); the front end shows it beside
+  // the message, never in its place. May be empty.
+  virtual void ShowDeviceNotFound(const std::string& hint) = 0;
+
   // A modal Yes/No question; true means Yes.
-  virtual bool AskYesNo(const std::string& text) = 0;
+  virtual bool AskYesNo(Question question, const std::string& text) = 0;
 
   // The backup's save prompt: filter "KT-9 Backup (*.kt9)|*.kt9||", starting
   // from `initialPath` (lastBackupPath). Nothing when the user cancels.
@@ -29,6 +46,11 @@ class OperationUi {
 
   // The restore's open prompt: same filter, the file must exist.
   virtual std::optional<std::string> AskOpenPath() = 0;
+
+  // The firmware update calls this with true before it talks to the pedal
+  // and with false when it is done, so the front end can refuse a second
+  // start meanwhile (the update page disables its upgrade button).
+  virtual void SetUpdateRunning(bool running) = 0;
 
   // Progress. A backup or restore opens a progress window for its duration
   // (ProgressOpen ... ProgressClose); the firmware update drives the progress

@@ -25,6 +25,8 @@ constexpr int kSavedHeads = 8;
 constexpr std::size_t kHeadBytes = 8;
 constexpr uint32_t kHeadAddressStep = 0x100;
 
+constexpr const char* kVerifyAnyhowEnding = "\r\nVerify anyhow?";
+
 using SavedHead = std::array<uint8_t, kHeadBytes>;
 
 // A run of the code image written block by block from `start`.
@@ -97,32 +99,39 @@ class UpdateRun {
   UpdateRun(Communicator& link, const FirmwareImage& image, OperationUi& ui) : link_(link), image_(image), ui_(ui) {}
 
   // Each step adds its failure to the list and returns false; the first
-  // failure ends the work.
+  // failure ends the work and gives the outcome its kind.
   bool ReadSavedHeads();
   bool WriteMainSegment();
   bool WriteVectorSegment();
   bool DeclareVerified();
 
   void Succeed();
-  void ReportFailures();
+  OperationOutcome ReportFailures();
 
  private:
   bool WriteVectorBlock(const Segment& segment, std::size_t z);
+  bool Failure(OperationError error, std::string text);
 
   Communicator& link_;
   const FirmwareImage& image_;
   OperationUi& ui_;
   std::array<SavedHead, kSavedHeads> heads_{};
   std::vector<std::string> failures_;
+  OperationError error_ = OperationError::None;
 };
+
+bool UpdateRun::Failure(OperationError error, std::string text) {
+  if (error_ == OperationError::None) error_ = error;
+  failures_.push_back(std::move(text));
+  return false;
+}
 
 bool UpdateRun::ReadSavedHeads() {
   for (int k = 0; k < kSavedHeads; ++k) {
     const uint32_t address = static_cast<uint32_t>(k) * kHeadAddressStep;
     const std::optional<FlashBlock> block = ReadFlashBlock(link_, address);
     if (!block) {
-      failures_.push_back(Format("Error: Failed reading flash memory at adress [%xh]", address));
-      return false;
+      return Failure(OperationError::ReadFailed, Format("Error: Failed reading flash memory at adress [%xh]", address));
     }
     std::copy_n(block->begin(), kHeadBytes, heads_[static_cast<std::size_t>(k)].begin());
   }
@@ -141,8 +150,7 @@ bool UpdateRun::WriteMainSegment() {
   const std::size_t end = segment->start + segment->Blocks() * kBlockBytes;
   const std::size_t pages = (end + kPageBytes - 1) / kPageBytes - firstPage;
   if (!EraseFlashPages(link_, static_cast<uint8_t>(pages), static_cast<uint32_t>(segment->start / 2))) {
-    failures_.push_back("Error: Failed erasing flash memory");
-    return false;
+    return Failure(OperationError::WriteFailed, "Error: Failed erasing flash memory");
   }
   // The main program is not read back: only the vector area is.
   for (std::size_t n = 0; n < segment->Blocks(); ++n) {
@@ -150,8 +158,8 @@ bool UpdateRun::WriteMainSegment() {
     const FlashBlock block = FillBlock(image_, *segment, n, nullptr);
     ui_.PumpMessages();
     if (!WriteFlashBlock(link_, segment->BlockAddress(n), block)) {
-      failures_.push_back(Format("Error: Failed writing to flash memory at adress [%xh]", segment->BlockAddress(n)));
-      return false;
+      return Failure(OperationError::WriteFailed,
+                     Format("Error: Failed writing to flash memory at adress [%xh]", segment->BlockAddress(n)));
     }
   }
   return true;
@@ -162,8 +170,7 @@ bool UpdateRun::WriteVectorSegment() {
   if (!segment) return true;
   ui_.PumpMessages();
   if (!EraseFlashPages(link_, 1, static_cast<uint32_t>(segment->start / 2))) {
-    failures_.push_back("Error: Failed erasing flash memory");
-    return false;
+    return Failure(OperationError::WriteFailed, "Error: Failed erasing flash memory");
   }
   for (std::size_t z = 0; z < segment->Blocks(); ++z) {
     if (!WriteVectorBlock(*segment, z)) return false;
@@ -178,14 +185,13 @@ bool UpdateRun::WriteVectorBlock(const Segment& segment, std::size_t z) {
   std::copy(heads_[z].begin(), heads_[z].end(), written.begin());
   ui_.PumpMessages();
   if (!WriteFlashBlock(link_, address, written)) {
-    failures_.push_back(Format("Error: Failed writing to flash memory at adress [%xh]", address));
-    return false;
+    return Failure(OperationError::WriteFailed, Format("Error: Failed writing to flash memory at adress [%xh]", address));
   }
   ui_.PumpMessages();
   const std::optional<FlashBlock> read = ReadFlashBlock(link_, address);
   if (!read) {
-    failures_.push_back(Format("Error: Failed reading from flash memory at adress [%xh]", address));
-    return false;
+    return Failure(OperationError::ReadFailed,
+                   Format("Error: Failed reading from flash memory at adress [%xh]", address));
   }
   std::vector<std::string> differences;
   for (std::size_t c = 0; c < fromImage; ++c) {
@@ -194,75 +200,71 @@ bool UpdateRun::WriteVectorBlock(const Segment& segment, std::size_t z) {
                                  static_cast<unsigned>(written[c]), static_cast<unsigned>((*read)[c])));
   }
   if (differences.empty()) return true;
-  failures_.push_back(Format("Error: Failed verifying flash memory at base adress [%xh]. %d bytes wrong.", address,
-                             static_cast<int>(differences.size())));
+  Failure(OperationError::VerificationFailed,
+          Format("Error: Failed verifying flash memory at base adress [%xh]. %d bytes wrong.", address,
+                 static_cast<int>(differences.size())));
   failures_.insert(failures_.end(), differences.begin(), differences.end());
   return false;
 }
 
 bool UpdateRun::DeclareVerified() {
   if (SendVerifyOK(link_)) return true;
-  failures_.push_back("Error: Sending VerifyOK failed.");
-  return false;
+  return Failure(OperationError::NoAnswer, "Error: Sending VerifyOK failed.");
 }
 
 void UpdateRun::Succeed() {
-  if (!ui_.AskYesNo(kRestartNowQuestion)) return;
+  if (!ui_.AskYesNo(Question::RestartNow, kRestartNowQuestion)) return;
   SendRestart(link_);
   ui_.ShowMessage("Turn KT-9 OFF and then back ON again, to restart in normal mode.");
 }
 
 // The entries go two to a line, a tab between them.
-void UpdateRun::ReportFailures() {
+OperationOutcome UpdateRun::ReportFailures() {
   std::string report = "KT-9 Update FAILED:\r\n";
   for (std::size_t i = 0; i < failures_.size(); ++i) report += failures_[i] + (i % 2 == 0 ? "\t" : "\r\n");
   report += kVerifyAnyhowEnding;
-  if (!ui_.AskYesNo(report)) return;
-  SendVerifyOK(link_);  // the user has decided; its answer changes nothing
-  if (ui_.AskYesNo(kRestartQuestion)) SendRestart(link_);
+  // Declaring the firmware verified anyhow does not make the update a
+  // success: the outcome stays the failure.
+  if (ui_.AskYesNo(Question::VerifyAnyhow, report)) {
+    SendVerifyOK(link_);  // the user has decided; its answer changes nothing
+    if (ui_.AskYesNo(Question::Restart, kRestartQuestion)) SendRestart(link_);
+  }
+  return OperationOutcome{error_, failures_};
 }
 
 // Everything after the checks that need no link: runs with the upgrade
 // button disabled and ends with the closing steps in RunUpdate.
-bool UpdateWithLink(Communicator& link, const std::string& path, OperationUi& ui) {
-  if (!link.IsOpen()) {
-    ui.ShowMessage("Error: Communicator is closed");
-    return false;
-  }
+OperationOutcome UpdateWithLink(Communicator& link, const std::string& path, OperationUi& ui) {
+  if (!link.IsOpen()) return Fail(ui, OperationError::NoDevice, "Error: Communicator is closed");
   TargetDevice target;
   BuildTargetDevice(target);
   FirmwareImage image;
-  if (!LoadHexFile(image, path, target, ui)) return false;  // the reader has said why
+  // The reader has said why.
+  if (!LoadHexFile(image, path, target, ui)) return OperationOutcome{OperationError::RefusedFile, {}};
   UpdateRun run(link, image, ui);
   if (run.ReadSavedHeads() && run.WriteMainSegment() && run.WriteVectorSegment() && run.DeclareVerified()) {
     run.Succeed();
-    return true;
+    return {};
   }
-  run.ReportFailures();
-  return false;
+  return run.ReportFailures();
 }
 
 }  // namespace
 
-bool RunUpdate(Communicator& link, UpdateRequest& request, OperationUi& ui) {
+OperationOutcome RunUpdate(Communicator& link, UpdateRequest& request, OperationUi& ui) {
   if (request.status.find("OK") == std::string::npos) {
-    ui.ShowMessage("Please verify the connection!");
-    return false;
+    return Fail(ui, OperationError::NotReady, "Please verify the connection!");
   }
-  if (request.firmwarePath.empty()) {
-    ui.ShowMessage("Please load a file!");
-    return false;
-  }
+  if (request.firmwarePath.empty()) return Fail(ui, OperationError::NotReady, "Please load a file!");
   if (!PathExists(request.firmwarePath)) {
-    ui.ShowMessage(Format("The file does not exist : [%s]", request.firmwarePath.c_str()));
-    return false;
+    return Fail(ui, OperationError::RefusedFile, Format("The file does not exist : [%s]", request.firmwarePath.c_str()));
   }
-  if (request.enableUpgrade) request.enableUpgrade(false);
-  const bool completed = UpdateWithLink(link, request.firmwarePath, ui);
-  if (request.enableUpgrade) request.enableUpgrade(true);
+  ui.SetUpdateRunning(true);
+  OperationOutcome outcome = UpdateWithLink(link, request.firmwarePath, ui);
+  ui.SetUpdateRunning(false);
   ui.ProgressSetPosition(0);
   request.status.clear();
-  return completed;
+  return outcome;
 }
 
 }  // namespace kt9

@@ -7,9 +7,9 @@
 // update run the same code.
 #pragma once
 
-#include <functional>
 #include <string>
 
+#include "common/operation_outcome.h"
 #include "common/operation_ui.h"
 #include "link/communicator.h"
 
@@ -18,28 +18,27 @@ namespace kt9 {
 // What the update reads from and sets on the front end that started it.
 struct UpdateRequest {
   // The status line of the last Verify; the update refuses to start unless
-  // it holds "OK". Emptied at the end, so the user verifies again.
+  // it holds "OK". Emptied once the update has started, so the user verifies
+  // again.
   std::string status;
   std::string firmwarePath;  // the HEX file to program
-  // Disables the upgrade button while the update runs and enables it again
-  // at the end; may be empty.
-  std::function<void(bool enabled)> enableUpgrade;
 };
 
-// The questions the update asks, for front ends that answer them from
-// options. The failure report is a question too: the text of the failures,
-// ending in kVerifyAnyhowEnding.
+// The wording of the update's questions (Question::RestartNow and
+// Question::Restart). Question::VerifyAnyhow is the failure report, which
+// ends in "\r\nVerify anyhow?".
 inline constexpr const char* kRestartNowQuestion = "KT-9 Update is completed and OK!\r\nRestart KT-9 now?";
-inline constexpr const char* kVerifyAnyhowEnding = "\r\nVerify anyhow?";
 inline constexpr const char* kRestartQuestion = "Restart KT-9?";
 
 // Image byte indices that bound the two segments the update writes.
 inline constexpr std::size_t kMainSegmentFloor = 0x3000;   // the main program starts at or above
 inline constexpr std::size_t kVectorSegmentLast = 0x401;   // the vector area ends with this byte
 
-// True when the update ran to the end without a failure (whatever the user
-// answered to the restart). Early refusals, a closed link and a HEX file that
-// does not load give false and send nothing to the pedal.
-bool RunUpdate(Communicator& link, UpdateRequest& request, OperationUi& ui);
+// Completed when the update ran to the end without a failure (whatever the
+// user answered to the restart); otherwise the kind of the first failure and,
+// for a failed exchange, the entries of the failure report. Early refusals, a
+// closed link and a HEX file that does not load send nothing to the pedal.
+// The ui's SetUpdateRunning brackets everything after the early refusals.
+OperationOutcome RunUpdate(Communicator& link, UpdateRequest& request, OperationUi& ui);
 
 }  // namespace kt9

@@ -35,21 +35,21 @@ Communicator::Communicator(LinkOptions options) : options_(std::move(options)) {
 
 Communicator::~Communicator() { Close(); }
 
-bool Communicator::Open(OperationUi* ui) {
+bool Communicator::Open() {
   Close();
   openHint_.clear();
   portName_ = options_.port;
   if (portName_.empty()) {
-    if (const auto device = FindPedalDevice(ListSerialPorts(ui))) portName_ = device->portName;
+    if (const auto device = FindPedalDevice(ListSerialPorts())) portName_ = device->portName;
   }
-  if (portName_.empty()) return Fail(ui, kNoPedalHint);
+  if (portName_.empty()) return Fail(kNoPedalHint);
 
   PortOpenResult opened = OpenSerialPort(portName_);
-  if (!opened.port) return Fail(ui, HintFor(portName_, opened.error, opened.detail));
+  if (!opened.port) return Fail(HintFor(portName_, opened.error, opened.detail));
   port_ = std::move(opened.port);
   if (!port_->Configure() || !port_->SetTimeouts(std::nullopt)) {
     port_.reset();
-    return Fail(ui, portName_ + " does not take the pedal's line settings; is it a serial port?");
+    return Fail(portName_ + " does not take the pedal's line settings; is it a serial port?");
   }
   // Whatever the pedal or the driver left in the input queue belongs to no
   // request of ours.
@@ -60,9 +60,8 @@ bool Communicator::Open(OperationUi* ui) {
   return true;
 }
 
-bool Communicator::Fail(OperationUi* ui, std::string hint) {
+bool Communicator::Fail(std::string hint) {
   openHint_ = std::move(hint);
-  if (ui != nullptr) ui->ShowMessage("Device not found");
   return false;
 }
 

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "common/operation_ui.h"
 #include "link/byte_stream.h"
 #include "link/link_options.h"
 
@@ -31,9 +30,9 @@ class Communicator : public ByteStream {
   // Windows, the cdc_acm driver on Linux), opens it exclusively, sets the line
   // settings, drains stale input and applies the working time-outs. Closes an
   // earlier open port first. When no port is found, or the port cannot be
-  // opened or set up, it shows "Device not found" through `ui` (when given),
-  // leaves the reason in OpenHint() and returns false.
-  bool Open(OperationUi* ui = nullptr);
+  // opened or set up, it leaves the reason in OpenHint() and returns false;
+  // the caller tells the user ("Device not found").
+  bool Open();
   void Close();
   bool IsOpen() const { return open_; }
   const std::string& PortName() const { return portName_; }
@@ -60,7 +59,7 @@ class Communicator : public ByteStream {
   const std::string& OpenHint() const { return openHint_; }
 
  private:
-  bool Fail(OperationUi* ui, std::string hint);
+  bool Fail(std::string hint);
   bool ReadTraced(std::size_t count, std::vector<uint8_t>& out, std::chrono::milliseconds firstByte,
                   const char* traceDirection);
 

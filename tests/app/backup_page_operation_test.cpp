@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "app/prompts.h"
-#include "backup/backup_page.h"
+#include "app/backup_page.h"
 #include "backup/backup_reader.h"
 #include "backup/backup_writer.h"
 #include "backup/file_io.h"

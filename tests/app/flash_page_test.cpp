@@ -1,7 +1,7 @@
 // The "Update Firmware" page: its controls and their states, the firmware
 // list beside the program, Verify and Upgrade against kt9-sim in programming
 // mode. Prompts are scripted; no real box is ever shown.
-#include "firmware/flash_page.h"
+#include "app/flash_page.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ namespace kt9 {
 namespace {
 
 using test::BootLinkOptions;
-using Id = CFlashPage::ControlId;
+using Id = CFlashPage::Part;
 
 class ScriptedPrompts : public Prompts {
  public:
@@ -79,9 +79,9 @@ class FlashPageTest : public testing::Test {
   // The ids of the update controls that are shown.
   std::vector<int> ShownUpdateControls() const {
     std::vector<int> shown;
-    for (Id id : {Id::IDC_SOURCE_LIST, Id::IDC_SOURCE_FILE, Id::IDC_FIRMWARE_LIST, Id::IDC_FILE_LABEL,
-                  Id::IDC_FIRMWARE_PATH, Id::IDC_BROWSE, Id::IDC_UPGRADE_LABEL, Id::IDC_UPGRADE,
-                  Id::IDC_PROGRESS_LABEL, Id::IDC_PROGRESS}) {
+    for (Id id : {Id::kSourceList, Id::kSourceFile, Id::kFirmwareList, Id::kFileLabel,
+                  Id::kFirmwarePath, Id::kBrowse, Id::kUpgradeLabel, Id::kUpgrade,
+                  Id::kProgressLabel, Id::kProgress}) {
       if (!Control(id)->isHidden()) shown.push_back(id);
     }
     return shown;
@@ -96,18 +96,18 @@ class FlashPageTest : public testing::Test {
   CFlashPage* page_ = nullptr;
 };
 
-const std::vector<int> kListShown{Id::IDC_SOURCE_LIST, Id::IDC_SOURCE_FILE, Id::IDC_FIRMWARE_LIST,
-                                  Id::IDC_UPGRADE_LABEL, Id::IDC_UPGRADE, Id::IDC_PROGRESS_LABEL, Id::IDC_PROGRESS};
-const std::vector<int> kFileShown{Id::IDC_SOURCE_LIST, Id::IDC_SOURCE_FILE, Id::IDC_FILE_LABEL,
-                                  Id::IDC_FIRMWARE_PATH, Id::IDC_BROWSE, Id::IDC_UPGRADE_LABEL, Id::IDC_UPGRADE,
-                                  Id::IDC_PROGRESS_LABEL, Id::IDC_PROGRESS};
+const std::vector<int> kListShown{Id::kSourceList, Id::kSourceFile, Id::kFirmwareList,
+                                  Id::kUpgradeLabel, Id::kUpgrade, Id::kProgressLabel, Id::kProgress};
+const std::vector<int> kFileShown{Id::kSourceList, Id::kSourceFile, Id::kFileLabel,
+                                  Id::kFirmwarePath, Id::kBrowse, Id::kUpgradeLabel, Id::kUpgrade,
+                                  Id::kProgressLabel, Id::kProgress};
 
 TEST_F(FlashPageTest, ControlsTextsAndTheUnverifiedStart) {
   EXPECT_EQ(page_->windowTitle(), "Update Firmware");
   EXPECT_EQ(page_->Title()->text(), "KT-9 Firmware Update");
   EXPECT_EQ(page_->Title()->FontHeight(), 20);
   EXPECT_EQ(page_->Title()->font().weight(), 600);
-  EXPECT_EQ(qobject_cast<QLabel*>(Control(Id::IDC_STEPS))->text(),
+  EXPECT_EQ(qobject_cast<QLabel*>(Control(Id::kSteps))->text(),
             "STEPS TO ACTIVATE PROGRAMMING MODE:\n1. You need to connect a USB cable between the PC and the KT-9\n2. "
             "Turn KT-9 OFF!\n3. Press down the 'A'-footswitch and keep it pressed while turning KT-9 ON!\n4. All "
             "LED's should now flash, release 'A' footswitch.");
@@ -115,14 +115,14 @@ TEST_F(FlashPageTest, ControlsTextsAndTheUnverifiedStart) {
     Id id;
     const char* text;
   } texts[] = {
-      {Id::IDC_VERIFY, "<< Verify"},
-      {Id::IDC_BROWSE, "<< Browse..."},
-      {Id::IDC_UPGRADE, "Upgrade KT-9"},
-      {Id::IDC_SOURCE_LIST, "Select bundled firmware from list"},
-      {Id::IDC_SOURCE_FILE, "Other firmware file"},
-      {Id::IDC_FILE_LABEL, "Select the firmware file you wish to use for programming."},
-      {Id::IDC_UPGRADE_LABEL, "Press the upgrade button and wait until done (this may take several minutes)."},
-      {Id::IDC_PROGRESS_LABEL, "Progress:"},
+      {Id::kVerify, "<< Verify"},
+      {Id::kBrowse, "<< Browse..."},
+      {Id::kUpgrade, "Upgrade KT-9"},
+      {Id::kSourceList, "Select bundled firmware from list"},
+      {Id::kSourceFile, "Other firmware file"},
+      {Id::kFileLabel, "Select the firmware file you wish to use for programming."},
+      {Id::kUpgradeLabel, "Press the upgrade button and wait until done (this may take several minutes)."},
+      {Id::kProgressLabel, "Progress:"},
   };
   for (const auto& t : texts) EXPECT_EQ(Control(t.id)->property("text").toString(), t.text) << t.id;
   bool instruction = false;
@@ -130,33 +130,33 @@ TEST_F(FlashPageTest, ControlsTextsAndTheUnverifiedStart) {
     instruction |= label->text() == "Please verify the status. Status should say OK and show version numbers.";
   }
   EXPECT_TRUE(instruction);
-  EXPECT_TRUE(qobject_cast<QLineEdit*>(Control(Id::IDC_STATUS))->isReadOnly());
-  EXPECT_TRUE(qobject_cast<QLineEdit*>(Control(Id::IDC_FIRMWARE_PATH))->isReadOnly());
-  EXPECT_TRUE(qobject_cast<QRadioButton*>(Control(Id::IDC_SOURCE_LIST))->isChecked());
+  EXPECT_TRUE(qobject_cast<QLineEdit*>(Control(Id::kStatus))->isReadOnly());
+  EXPECT_TRUE(qobject_cast<QLineEdit*>(Control(Id::kFirmwarePath))->isReadOnly());
+  EXPECT_TRUE(qobject_cast<QRadioButton*>(Control(Id::kSourceList))->isChecked());
   EXPECT_EQ(ShownUpdateControls(), std::vector<int>{});
   EXPECT_FALSE(link_->IsOpen());
 }
 
 // Verify, the source buttons and switching pages decide what is shown.
 TEST_F(FlashPageTest, VerifyShowsTheUpdateControlsUntilThePageIsLeft) {
-  Click(Id::IDC_VERIFY);
-  EXPECT_EQ(Text(Id::IDC_STATUS), "OK - BL V1.2, FW V2.3");
+  Click(Id::kVerify);
+  EXPECT_EQ(Text(Id::kStatus), "OK - BL V1.2, FW V2.3");
   EXPECT_EQ(page_->Verified(), 1);
   EXPECT_TRUE(link_->IsOpen()) << "the update runs on the link Verify opened";
   EXPECT_EQ(ShownUpdateControls(), kListShown);
-  Click(Id::IDC_SOURCE_FILE);
-  EXPECT_EQ(page_->Source(), 1);
+  Click(Id::kSourceFile);
+  EXPECT_TRUE(page_->FromFile());
   EXPECT_EQ(ShownUpdateControls(), kFileShown);
-  Click(Id::IDC_SOURCE_LIST);
+  Click(Id::kSourceList);
   EXPECT_EQ(ShownUpdateControls(), kListShown);
 
-  Click(Id::IDC_VERIFY);  // closes and reopens the link
+  Click(Id::kVerify);  // closes and reopens the link
   EXPECT_TRUE(link_->IsOpen());
-  EXPECT_EQ(Text(Id::IDC_STATUS), "OK - BL V1.2, FW V2.3");
+  EXPECT_EQ(Text(Id::kStatus), "OK - BL V1.2, FW V2.3");
 
   sheet_.setCurrentWidget(other_);
   sheet_.setCurrentWidget(page_);
-  EXPECT_EQ(Text(Id::IDC_STATUS), "");
+  EXPECT_EQ(Text(Id::kStatus), "");
   EXPECT_EQ(page_->Verified(), 0);
   EXPECT_EQ(ShownUpdateControls(), std::vector<int>{});
   EXPECT_TRUE(prompts_->messages.empty());
@@ -170,14 +170,14 @@ class FlashPageFaultTest : public FlashPageTest {
 // A later Verify that gets no answer keeps the controls but not the "OK":
 // Browse and Upgrade then refuse.
 TEST_F(FlashPageFaultTest, FailedLaterVerifyLeavesTheControlsButRefusesTheRest) {
-  Click(Id::IDC_VERIFY);
-  Click(Id::IDC_VERIFY);
-  EXPECT_EQ(Text(Id::IDC_STATUS), "ERROR: NO RESPONSE!");
+  Click(Id::kVerify);
+  Click(Id::kVerify);
+  EXPECT_EQ(Text(Id::kStatus), "ERROR: NO RESPONSE!");
   EXPECT_EQ(page_->Verified(), 1);
   EXPECT_EQ(ShownUpdateControls(), kListShown);
-  Click(Id::IDC_SOURCE_FILE);
-  Click(Id::IDC_BROWSE);
-  Click(Id::IDC_UPGRADE);
+  Click(Id::kSourceFile);
+  Click(Id::kBrowse);
+  Click(Id::kUpgrade);
   EXPECT_EQ(prompts_->messages,
             (std::vector<std::string>{"Please verify the connection!", "Please verify the connection!"}));
   EXPECT_EQ(page_->Verified(), 0) << "every upgrade attempt ends unverified";
@@ -210,7 +210,7 @@ TEST(FlashPageAlone, VerifyReportsEveryAnswer) {
     page.show();
     page.OnVerify();
     EXPECT_EQ(prompts->messages, c.messages);
-    EXPECT_EQ(qobject_cast<QLineEdit*>(page.Control(Id::IDC_STATUS))->text().toStdString(), c.status);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(page.Control(Id::kStatus))->text().toStdString(), c.status);
     EXPECT_EQ(page.Verified(), c.verified);
   }
 }
@@ -221,14 +221,14 @@ TEST_F(FlashPageTest, FirmwareListOffersTheFilesBesideTheProgram) {
     Touch(folder_.File(name));
   }
   page_->FillFirmwareList();
-  auto* list = qobject_cast<QListWidget*>(Control(Id::IDC_FIRMWARE_LIST));
+  auto* list = qobject_cast<QListWidget*>(Control(Id::kFirmwareList));
   QStringList entries;
   for (int i = 0; i < list->count(); ++i) entries << list->item(i)->text();
   // Descending by code units: lower case before upper, "V2" before "V10".
   EXPECT_EQ(entries, (QStringList{"kt-9 v2.4", "UPPER", "KT-9 V2.4\t (Recommended!)", "KT-9 V2.3", "KT-9 V10"}));
   EXPECT_EQ(list->currentRow(), 0);
   EXPECT_EQ(page_->FirmwarePath(), folder_.File("kt-9 v2.4.hex"));
-  EXPECT_EQ(Text(Id::IDC_FIRMWARE_PATH).toStdString(), folder_.File("kt-9 v2.4.hex"));
+  EXPECT_EQ(Text(Id::kFirmwarePath).toStdString(), folder_.File("kt-9 v2.4.hex"));
 
   const struct {
     int row;
@@ -257,35 +257,35 @@ TEST_F(FlashPageTest, UpgradeRunsTheUpdateAndEndsUnverified) {
     firmware.mainBytes = 0x800;
     sim::WriteTestFirmware(firmware, hex);
   }
-  auto* bar = qobject_cast<QProgressBar*>(Control(Id::IDC_PROGRESS));
+  auto* bar = qobject_cast<QProgressBar*>(Control(Id::kProgress));
   bool disabledWhileRunning = false;
   prompts_->onQuestion = [&] {
-    disabledWhileRunning = !Button(Id::IDC_VERIFY)->isEnabled() && !Button(Id::IDC_BROWSE)->isEnabled() &&
-                           !Button(Id::IDC_UPGRADE)->isEnabled();
+    disabledWhileRunning = !Button(Id::kVerify)->isEnabled() && !Button(Id::kBrowse)->isEnabled() &&
+                           !Button(Id::kUpgrade)->isEnabled();
     EXPECT_EQ(bar->maximum(), 8);  // the main program's blocks
   };
-  Click(Id::IDC_VERIFY);
+  Click(Id::kVerify);
   EXPECT_EQ(page_->FirmwarePath(), folder_.File("KT-9 V2.4.hex"));
-  Click(Id::IDC_UPGRADE);
+  Click(Id::kUpgrade);
   EXPECT_EQ(prompts_->questions, std::vector<std::string>{kRestartNowQuestion});
   EXPECT_TRUE(prompts_->messages.empty());
   EXPECT_TRUE(disabledWhileRunning);
-  EXPECT_TRUE(Button(Id::IDC_VERIFY)->isEnabled());
-  EXPECT_TRUE(Button(Id::IDC_BROWSE)->isEnabled());
-  EXPECT_TRUE(Button(Id::IDC_UPGRADE)->isEnabled());
+  EXPECT_TRUE(Button(Id::kVerify)->isEnabled());
+  EXPECT_TRUE(Button(Id::kBrowse)->isEnabled());
+  EXPECT_TRUE(Button(Id::kUpgrade)->isEnabled());
   EXPECT_EQ(bar->value(), 0);
-  EXPECT_EQ(Text(Id::IDC_STATUS), "");
+  EXPECT_EQ(Text(Id::kStatus), "");
   EXPECT_EQ(page_->Verified(), 0);
   EXPECT_EQ(ShownUpdateControls(), std::vector<int>{});
 
   // Another file, picked with Browse after a new Verify.
   const std::string other = folder_.File("elsewhere.hex");
   page_->SetBrowsePrompt([&](QWidget*) { return std::optional<std::string>(other); });
-  Click(Id::IDC_VERIFY);
-  Click(Id::IDC_SOURCE_FILE);
-  Click(Id::IDC_BROWSE);
-  EXPECT_EQ(Text(Id::IDC_FIRMWARE_PATH).toStdString(), other);
-  Click(Id::IDC_UPGRADE);
+  Click(Id::kVerify);
+  Click(Id::kSourceFile);
+  Click(Id::kBrowse);
+  EXPECT_EQ(Text(Id::kFirmwarePath).toStdString(), other);
+  Click(Id::kUpgrade);
   EXPECT_EQ(prompts_->messages, std::vector<std::string>{"The file does not exist : [" + other + "]"});
   sim_->Stop();
   std::ifstream log(folder_.File("requests.log"));

@@ -11,7 +11,7 @@
 #include "app/program_state.h"
 #include "app/property_sheet.h"
 #include "app/static_ex.h"
-#include "backup/backup_page.h"
+#include "app/backup_page.h"
 #include "tests/app/find_widgets.h"
 
 namespace kt9 {

@@ -147,23 +147,17 @@ TEST_F(ProgressDlgTest, SurvivesItsOwnerGoingFirst) {
   EXPECT_TRUE(mainWindow_.isEnabled());
 }
 
-TEST_F(ProgressDlgTest, EnterDoesNothingEscAndCloseOnlyAskToCancel) {
+// The operations cannot stop half-way: nothing the user presses takes the
+// window away or gives the main window back before they end.
+TEST_F(ProgressDlgTest, EnterEscAndCloseLeaveTheWindowUp) {
   Create();
   QDialog* window = dialog_->Window();
-  QTest::keyClick(window, Qt::Key_Return);
-  QTest::keyClick(window, Qt::Key_Enter);
-  EXPECT_EQ(dialog_->CancelRequest(), 0);
-  EXPECT_TRUE(window->isVisible());
-
-  QTest::keyClick(window, Qt::Key_Escape);
-  EXPECT_EQ(dialog_->CancelRequest(), 1);
-  EXPECT_TRUE(window->isVisible());
-  EXPECT_EQ(dialog_->TakeCancelRequest(), 1);
-  EXPECT_EQ(dialog_->TakeCancelRequest(), 0);
-
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+    QTest::keyClick(window, key);
+    EXPECT_TRUE(window->isVisible());
+  }
   EXPECT_FALSE(window->close());
   EXPECT_TRUE(window->isVisible());
-  EXPECT_EQ(dialog_->TakeCancelRequest(), 1);
   EXPECT_FALSE(mainWindow_.isEnabled());
 }
 

@@ -13,7 +13,7 @@
 #include "app/main_window.h"
 #include "app/program_state.h"
 #include "app/property_sheet.h"
-#include "backup/backup_page.h"
+#include "app/backup_page.h"
 #include "tests/app/find_widgets.h"
 
 namespace kt9 {
@@ -91,7 +91,7 @@ TEST_F(BackupPageTest, BackupButtonRunsTheOperationWithProgressAndPrompts) {
         const std::optional<std::string> path = ui.AskSavePath(lastBackupPath);
         if (path) lastBackupPath = *path;
         ui.ShowMessage("Failed: Not all patches could be read from the KT-9 Device");
-        EXPECT_FALSE(ui.AskYesNo("Restart?"));
+        EXPECT_FALSE(ui.AskYesNo(Question::Restart, "Restart?"));
         ui.ProgressClose();
         EXPECT_TRUE(window_.isEnabled());
         EXPECT_EQ(page_->findChild<QDialog*>(), nullptr);

@@ -71,7 +71,7 @@ TEST_F(BackupTest, SavesExactlyTheWritersTextOfThePedalsRecords) {
       linkFree = probe.Open();
     };
     BackupSummary summary;
-    EXPECT_EQ(RunBackup(ui_, options_, lastBackupPath_, &summary), OperationResult::Completed);
+    EXPECT_TRUE(RunBackup(ui_, options_, lastBackupPath_, &summary).Completed());
 
     const std::string text = FileText(dir_.File("new.kt9"));
     EXPECT_TRUE(text == ExpectedText(image, c.layout));
@@ -107,7 +107,9 @@ TEST_F(BackupTest, AMissingRecordSavesNothing) {
     std::ofstream(dir_.File("old.kt9")) << "the old backup";
     ui_ = ScriptedUi{};
     ui_.savePath = dir_.File("old.kt9");
-    EXPECT_EQ(RunBackup(ui_, options_, lastBackupPath_), OperationResult::Failed);
+    const OperationOutcome outcome = RunBackup(ui_, options_, lastBackupPath_);
+    EXPECT_EQ(outcome.error, OperationError::ReadFailed);
+    EXPECT_EQ(outcome.messages, std::vector<std::string>{c.message});
     EXPECT_EQ(ui_.messages, std::vector<std::string>{c.message});
     EXPECT_EQ(ui_.savePrompts, 0);
     EXPECT_EQ(ui_.advances, c.advances);
@@ -122,13 +124,13 @@ TEST_F(BackupTest, APedalWithoutAVersionWordIsBackedUpAsLegacy) {
   PedalImage image = PedalImage::Random(0x0104, 5);
   StartPedal(image, {"no-answer:read@0xFF00"});
   ui_.savePath = dir_.File("new.kt9");
-  EXPECT_EQ(RunBackup(ui_, options_, lastBackupPath_), OperationResult::Completed);
+  EXPECT_TRUE(RunBackup(ui_, options_, lastBackupPath_).Completed());
   EXPECT_TRUE(FileText(dir_.File("new.kt9")) == ExpectedText(image, RecordLayout::Legacy));
 }
 
 TEST_F(BackupTest, CancellingTheSavePromptLeavesNoFileAndSaysNothing) {
   StartPedal(PedalImage::Random(0x0105, 2));
-  EXPECT_EQ(RunBackup(ui_, options_, lastBackupPath_), OperationResult::Cancelled);
+  EXPECT_EQ(RunBackup(ui_, options_, lastBackupPath_).error, OperationError::Cancelled);
   EXPECT_EQ(ui_.savePrompts, 1);
   EXPECT_TRUE(ui_.messages.empty());
   EXPECT_EQ(ui_.closed, 1);
@@ -149,11 +151,11 @@ TEST_F(BackupTest, ASaveThatCannotBeWrittenKeepsTheOldFileAndSaysSo) {
     const rlimit small{4096, RLIM_INFINITY};
     setrlimit(RLIMIT_FSIZE, &small);
   };
-  const OperationResult result = RunBackup(ui_, options_, lastBackupPath_);
+  const OperationError result = RunBackup(ui_, options_, lastBackupPath_).error;
   const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
   setrlimit(RLIMIT_FSIZE, &unlimited);
 
-  EXPECT_EQ(result, OperationResult::Failed);
+  EXPECT_EQ(result, OperationError::SaveFailed);
   ASSERT_EQ(ui_.messages.size(), 1u);
   EXPECT_TRUE(ui_.messages[0].starts_with("Failed: The backup could not be saved.")) << ui_.messages[0];
   EXPECT_NE(ui_.messages[0].find(path), std::string::npos);
@@ -190,7 +192,7 @@ TEST_F(BackupTest, ANameThatHoldsATagIsReportedAfterTheSave) {
     StartPedal(image);
     ui_ = ScriptedUi{};
     ui_.savePath = dir_.File("tagged.kt9");
-    EXPECT_EQ(RunBackup(ui_, options_, lastBackupPath_), OperationResult::Failed);
+    EXPECT_EQ(RunBackup(ui_, options_, lastBackupPath_).error, OperationError::VerificationFailed);
     EXPECT_TRUE(FileText(dir_.File("tagged.kt9")) == ExpectedText(image, RecordLayout::Extended));
     ASSERT_EQ(ui_.messages.size(), 1u);
     const std::string& message = ui_.messages[0];

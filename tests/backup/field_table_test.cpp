@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "backup/field_table.h"
+#include "backup/layout_conversion.h"
 
 namespace kt9 {
 namespace {
@@ -121,6 +122,12 @@ TEST(FieldTable, LocateFieldFindsTheDocumentedPlaces) {
       {PatchRecordType(), RecordLayout::Legacy, "MIDI_ASSIGN_VEC/7/an_type", 388 + 98 + 4, FieldKind::Byte},
       {PatchRecordType(), RecordLayout::Extended, "pat_inp_set2", 502, FieldKind::Byte},
       {PatchRecordType(), RecordLayout::Legacy, "pat_inp_set0", std::nullopt, FieldKind::Byte},
+      // Whole blocks, as the layout conversion moves them.
+      {SystemRecordType(), RecordLayout::Legacy, "GK_INP_VEC/1", 88, FieldKind::Group},
+      {SystemRecordType(), RecordLayout::Legacy, "GK_OUTP_VEC", 150, FieldKind::List},
+      {SystemRecordType(), RecordLayout::Extended, "GK_SET_VEC/3", 362 + 3 * 88, FieldKind::Group},
+      {PatchRecordType(), RecordLayout::Legacy, "sust", 26, FieldKind::Group},
+      {PatchRecordType(), RecordLayout::Legacy, "MOD_VEC/2", std::nullopt, FieldKind::Group},
   };
   for (const auto& c : cases) {
     const auto location = LocateField(c.type, c.layout, c.path);
@@ -167,6 +174,36 @@ TEST(FieldTable, FileFieldDifferencesSeeOnlyWhatTheFileHolds) {
   Record patch = MakePatchRecord(RecordLayout::Legacy), other = patch;
   other[500] = 1;
   EXPECT_TRUE(SameFileFields(PatchRecordType(), RecordLayout::Legacy, patch, other));
+}
+
+}  // namespace
+}  // namespace kt9
+
+namespace kt9 {
+namespace {
+
+// The layout conversion names what it moves by path: each path must be one
+// the table knows, and each move must land inside the record it writes.
+TEST(FieldTable, EveryConversionMoveNamesKnownFields) {
+  const RecordType& system = SystemRecordType();
+  for (const SystemMove& move : SystemMoves()) {
+    SCOPED_TRACE(std::string(move.legacy.first) + " -> " + std::string(move.extended));
+    const std::size_t bytes = SpanBytes(system, RecordLayout::Legacy, move.legacy);
+    EXPECT_GT(bytes, 0u);
+    const auto legacyAt = LocateField(system, RecordLayout::Legacy, move.legacy.first);
+    const auto extendedAt = LocateField(system, RecordLayout::Extended, move.extended);
+    ASSERT_TRUE(legacyAt && extendedAt);
+    EXPECT_LE(legacyAt->offset + bytes, system.Size(RecordLayout::Legacy));
+    EXPECT_LE(extendedAt->offset + bytes, system.Size(RecordLayout::Extended));
+  }
+  for (const PatchMove& move : PatchMoves()) {
+    SCOPED_TRACE(move.span.first);
+    for (RecordLayout layout : {RecordLayout::Legacy, RecordLayout::Extended}) {
+      EXPECT_EQ(SpanBytes(PatchRecordType(), layout, move.span),
+                SpanBytes(PatchRecordType(), RecordLayout::Legacy, move.span));
+      EXPECT_GT(SpanBytes(PatchRecordType(), layout, move.span), 0u);
+    }
+  }
 }
 
 }  // namespace

@@ -96,7 +96,7 @@ TEST_F(RestoreTest, ThePedalHoldsWhatTheReaderAndTheConversionGive) {
     const std::string text = BackupFileText(c.file, c.patches, 12);
     ui_ = ScriptedUi{};
     ui_.openPath = WriteBackupFile(text);
-    EXPECT_EQ(RunRestore(ui_, options_, lastBackupPath_), OperationResult::Completed);
+    EXPECT_TRUE(RunRestore(ui_, options_, lastBackupPath_).Completed());
     EXPECT_EQ(ui_.messages, std::vector<std::string>{"Completed: All data written ok!"});
     EXPECT_EQ(ui_.statuses, (std::vector<std::string>{"Writing SYSTEM data", "Writing PATCH data"}));
     EXPECT_EQ(ui_.advances, 1 + c.patches);
@@ -112,14 +112,14 @@ TEST_F(RestoreTest, ABackupRestoredIntoAFreshPedalCarriesEveryFileField) {
   const PedalImage first = PedalImage::Random(0x0105, 21);
   StartPedal(first);
   ui_.savePath = dir_.File("backup.kt9");
-  ASSERT_EQ(RunBackup(ui_, options_, lastBackupPath_), OperationResult::Completed);
+  ASSERT_TRUE(RunBackup(ui_, options_, lastBackupPath_).Completed());
   const std::string text = *ReadWholeFile(dir_.File("backup.kt9"));
 
   const PedalImage second = PedalImage::Random(0x0105, 22);
   StartPedal(second);
   ui_ = ScriptedUi{};
   ui_.openPath = dir_.File("backup.kt9");
-  EXPECT_EQ(RunRestore(ui_, options_, lastBackupPath_), OperationResult::Completed);
+  EXPECT_TRUE(RunRestore(ui_, options_, lastBackupPath_).Completed());
   sim_->Stop();
   PedalImage restored;
   restored.bytes = test::ReadFileBytes(Memory());
@@ -137,7 +137,7 @@ TEST_F(RestoreTest, AFailedPatchWriteIsReportedAfterAllWrites) {
   StartPedal(before, {"--fault", "no-answer:write@3"});  // system, slot 0, then slot 1
   const std::string text = BackupFileText(RecordLayout::Extended, 99, 32);
   ui_.openPath = WriteBackupFile(text);
-  EXPECT_EQ(RunRestore(ui_, options_, lastBackupPath_), OperationResult::Failed);
+  EXPECT_EQ(RunRestore(ui_, options_, lastBackupPath_).error, OperationError::WriteFailed);
   EXPECT_EQ(ui_.messages, std::vector<std::string>{"Failed: Not all data could be written to the KT-9 Device"});
   EXPECT_EQ(ui_.advances, 100);
   EXPECT_TRUE(MemoryAfterStop() == AfterRestore(before, RecordLayout::Extended, text).bytes);
@@ -172,7 +172,7 @@ TEST_F(RestoreTest, FilesThePedalMustNotTakeAreRefusedBeforeAnyWrite) {
     if (c.text) WriteBackupFile(*c.text);
     ui_ = ScriptedUi{};
     ui_.openPath = dir_.File("backup.kt9");
-    EXPECT_EQ(RunRestore(ui_, options_, lastBackupPath_), OperationResult::Failed);
+    EXPECT_EQ(RunRestore(ui_, options_, lastBackupPath_).error, OperationError::RefusedFile);
     ASSERT_EQ(ui_.messages.size(), 1u);
     std::string starts = c.starts;
     if (const auto at = starts.find("BACKUP"); at != std::string::npos) starts.replace(at, 6, dir_.File("backup.kt9"));
@@ -196,16 +196,23 @@ TEST_F(RestoreTest, NoPedalAndAnUnknownFirmwareStopBothOperations) {
     const char* what;
     const LinkOptions& options;
     const std::vector<std::string>& messages;
-  } const cases[] = {{"no pedal", nowhere, noPedal}, {"firmware 0x0300", options_, tooNew}};
+    OperationError error;
+    std::vector<std::string> hints;  // the link's reason, beside "Device not found"
+  } const cases[] = {
+      {"no pedal", nowhere, noPedal, OperationError::NoDevice, {nowhere.port + " does not exist."}},
+      {"firmware 0x0300", options_, tooNew, OperationError::UnsupportedFirmware, {}},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (bool backup : {true, false}) {
       ui_ = ScriptedUi{};
       ui_.savePath = ui_.openPath = WriteBackupFile(BackupFileText(RecordLayout::Extended, 99, 52));
-      const OperationResult result =
+      const OperationOutcome outcome =
           backup ? RunBackup(ui_, c.options, lastBackupPath_) : RunRestore(ui_, c.options, lastBackupPath_);
-      EXPECT_EQ(result, OperationResult::Failed);
+      EXPECT_EQ(outcome.error, c.error);
+      EXPECT_EQ(outcome.messages, c.messages);
       EXPECT_EQ(ui_.messages, c.messages);
+      EXPECT_EQ(ui_.hints, c.hints);
       EXPECT_EQ(ui_.savePrompts + ui_.openPrompts, 0);
       EXPECT_EQ(ui_.advances, 0);
       EXPECT_EQ(ui_.opened, ui_.closed);

@@ -15,6 +15,7 @@ namespace kt9::test {
 class ScriptedUi : public SilentUi {
  public:
   std::vector<std::string> messages;
+  std::vector<std::string> hints;  // of each "Device not found"
   std::vector<std::string> statuses;
   std::optional<std::string> savePath, openPath;
   std::function<void()> onSavePrompt;  // runs inside the save prompt
@@ -23,6 +24,10 @@ class ScriptedUi : public SilentUi {
   std::string saveInitialPath;
 
   void ShowMessage(const std::string& text) override { messages.push_back(text); }
+  void ShowDeviceNotFound(const std::string& hint) override {
+    hints.push_back(hint);
+    SilentUi::ShowDeviceNotFound(hint);
+  }
   std::optional<std::string> AskSavePath(const std::string& initialPath) override {
     ++savePrompts;
     saveInitialPath = initialPath;

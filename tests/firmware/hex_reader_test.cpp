@@ -24,7 +24,9 @@ class HexReaderTest : public ::testing::Test {
 
   // Writes `text` as the file's whole content and loads it.
   bool LoadText(const std::string& text) {
-    const std::string path = ::testing::TempDir() + "kt9-hex-reader-test.hex";
+    // One file per test: ctest runs the tests of this fixture side by side.
+    const std::string path = ::testing::TempDir() + "kt9-hex-reader-" +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".hex";
     std::ofstream(path, std::ios::binary) << text;
     return LoadHexFile(image_, path, target_, ui_);
   }

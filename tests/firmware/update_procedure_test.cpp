@@ -30,13 +30,16 @@ std::string Hex6(uint32_t address) {
   return text;
 }
 
-// Records the progress bar besides the messages and questions.
+// Records the progress bar and the upgrade button besides the messages and
+// questions.
 class UpdateUi : public test::RecordingUi {
  public:
   std::vector<std::pair<int, int>> ranges;
   std::vector<int> positions;
+  std::vector<bool> upgradeEnabled;
   void ProgressSetRange(int lower, int upper) override { ranges.emplace_back(lower, upper); }
   void ProgressSetPosition(int position) override { positions.push_back(position); }
+  void SetUpdateRunning(bool running) override { upgradeEnabled.push_back(!running); }
 };
 
 // A pedal in programming mode whose flash starts with a recognisable
@@ -73,11 +76,11 @@ class UpdateBench {
     return image;
   }
 
-  bool Run(UpdateUi& ui) {
-    UpdateRequest request{"OK - BL V1.2, FW V2.3", HexPath(), [this](bool enabled) { upgradeEnabled.push_back(enabled); }};
-    const bool completed = RunUpdate(*link_, request, ui);
+  OperationOutcome Run(UpdateUi& ui) {
+    UpdateRequest request{"OK - BL V1.2, FW V2.3", HexPath()};
+    OperationOutcome outcome = RunUpdate(*link_, request, ui);
     statusAfter = request.status;
-    return completed;
+    return outcome;
   }
 
   // Both stop the pedal first: it saves its flash on the way out, and the
@@ -91,7 +94,6 @@ class UpdateBench {
     return ReadLines(dir_.File("requests.log"));
   }
 
-  std::vector<bool> upgradeEnabled;
   std::string statusAfter = "unset";
 
  private:
@@ -209,8 +211,9 @@ TEST(Update, CompletedUpdatesLeaveTheFlashAsItMustBe) {
     }
     UpdateUi ui;
     ui.answers = {c.restart};
-    EXPECT_TRUE(bench.Run(ui));
+    EXPECT_TRUE(bench.Run(ui).Completed());
     EXPECT_EQ(ui.questions, std::vector<std::string>{kRestartNowQuestion});
+    EXPECT_EQ(ui.questionIds, std::vector<Question>{Question::RestartNow});
     EXPECT_EQ(ui.messages, c.restart ? std::vector<std::string>{"Turn KT-9 OFF and then back ON again, to restart in "
                                                                 "normal mode."}
                                      : std::vector<std::string>{});
@@ -223,7 +226,7 @@ TEST(Update, CompletedUpdatesLeaveTheFlashAsItMustBe) {
     for (int n = 0; n < c.plan.mainBlocks; ++n) positions.push_back(n);
     positions.push_back(0);
     EXPECT_EQ(ui.positions, positions);
-    EXPECT_EQ(bench.upgradeEnabled, (std::vector<bool>{false, true}));
+    EXPECT_EQ(ui.upgradeEnabled, (std::vector<bool>{false, true}));
     EXPECT_EQ(bench.statusAfter, "");
 
     const std::vector<uint8_t> flash = bench.Flash();
@@ -242,14 +245,16 @@ TEST(Update, VerificationFailureIsReportedWithEveryWrongByte) {
   const std::string report = std::string("KT-9 Update FAILED:\r\n") +
                              "Error: Failed verifying flash memory at base adress [80h]. 2 bytes wrong.\t" + lines +
                              "\r\nVerify anyhow?";
+  const std::vector<Question> askedBoth{Question::VerifyAnyhow, Question::Restart};
   const struct {
     std::deque<bool> answers;
     std::vector<std::string> questions;
+    std::vector<Question> ids;
     std::vector<std::string> tail;  // the exchanges after the read of block 0x80
   } cases[] = {
-      {{false}, {report}, {}},
-      {{true, false}, {report, kRestartQuestion}, {"verify"}},
-      {{true, true}, {report, kRestartQuestion}, {"verify", "restart"}},
+      {{false}, {report}, {Question::VerifyAnyhow}, {}},
+      {{true, false}, {report, kRestartQuestion}, askedBoth, {"verify"}},
+      {{true, true}, {report, kRestartQuestion}, askedBoth, {"verify", "restart"}},
   };
   for (const auto& c : cases) {
     UpdateBench bench({"--verify-mismatch", "0x80"});
@@ -257,32 +262,41 @@ TEST(Update, VerificationFailureIsReportedWithEveryWrongByte) {
     bench.WriteHex(Firmware(0x400, 0x800));
     UpdateUi ui;
     ui.answers = c.answers;
-    EXPECT_FALSE(bench.Run(ui));
+    // Verified anyhow or not, the update failed.
+    const OperationOutcome outcome = bench.Run(ui);
+    EXPECT_EQ(outcome.error, OperationError::VerificationFailed);
+    EXPECT_EQ(outcome.messages.size(), 3u);
     EXPECT_EQ(ui.questions, c.questions);
+    EXPECT_EQ(ui.questionIds, c.ids);
     EXPECT_TRUE(ui.messages.empty());
     std::vector<std::string> requests = ExpectedRequests({0x3000, 8, 1, 5});
     requests.resize(requests.size() - 1 - 3 * 2);  // up to the read of block 0x80
     requests.insert(requests.end(), c.tail.begin(), c.tail.end());
     EXPECT_EQ(bench.Requests(), requests);
-    EXPECT_EQ(bench.upgradeEnabled, (std::vector<bool>{false, true}));
+    EXPECT_EQ(ui.upgradeEnabled, (std::vector<bool>{false, true}));
     EXPECT_EQ(bench.statusAfter, "");
   }
 }
 
 // The first failed exchange ends the work and is the report's one entry.
 TEST(Update, FailedExchangesEndTheWorkWithTheirReport) {
+  using E = OperationError;
   const struct {
     std::vector<std::string> simArgs;
     const char* failure;
     std::size_t requests;  // all the pedal received
+    OperationError error;
   } cases[] = {
-      {{"--fault", "no-answer:read@0x300"}, "Error: Failed reading flash memory at adress [300h]", 3 + 3},
-      {{"--fault", "no-answer:erase"}, "Error: Failed erasing flash memory", 8 + 3},
-      {{"--fault", "no-answer:write@0x1880"}, "Error: Failed writing to flash memory at adress [1880h]", 8 + 1 + 1 + 3},
-      {{"--fault", "no-answer:erase@0x0000"}, "Error: Failed erasing flash memory", 8 + 9 + 3},
-      {{"--fault", "no-answer:write@0x100"}, "Error: Failed writing to flash memory at adress [100h]", 8 + 9 + 1 + 4 + 3},
-      {{"--fault", "no-answer:read@0x80"}, "Error: Failed reading from flash memory at adress [80h]", 8 + 9 + 1 + 2 + 1 + 3},
-      {{"--fault", "other-command-first:verify"}, "Error: Sending VerifyOK failed.", 8 + 9 + 1 + 10 + 1},
+      {{"--fault", "no-answer:read@0x300"}, "Error: Failed reading flash memory at adress [300h]", 3 + 3, E::ReadFailed},
+      {{"--fault", "no-answer:erase"}, "Error: Failed erasing flash memory", 8 + 3, E::WriteFailed},
+      {{"--fault", "no-answer:write@0x1880"}, "Error: Failed writing to flash memory at adress [1880h]", 8 + 1 + 1 + 3,
+       E::WriteFailed},
+      {{"--fault", "no-answer:erase@0x0000"}, "Error: Failed erasing flash memory", 8 + 9 + 3, E::WriteFailed},
+      {{"--fault", "no-answer:write@0x100"}, "Error: Failed writing to flash memory at adress [100h]",
+       8 + 9 + 1 + 4 + 3, E::WriteFailed},
+      {{"--fault", "no-answer:read@0x80"}, "Error: Failed reading from flash memory at adress [80h]",
+       8 + 9 + 1 + 2 + 1 + 3, E::ReadFailed},
+      {{"--fault", "other-command-first:verify"}, "Error: Sending VerifyOK failed.", 8 + 9 + 1 + 10 + 1, E::NoAnswer},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.failure);
@@ -290,7 +304,9 @@ TEST(Update, FailedExchangesEndTheWorkWithTheirReport) {
     ASSERT_TRUE(bench.Open());
     bench.WriteHex(Firmware(0x400, 0x800));
     UpdateUi ui;
-    EXPECT_FALSE(bench.Run(ui));
+    const OperationOutcome outcome = bench.Run(ui);
+    EXPECT_EQ(outcome.error, c.error);
+    EXPECT_EQ(outcome.messages, std::vector<std::string>{c.failure});
     EXPECT_EQ(ui.questions, std::vector<std::string>{std::string("KT-9 Update FAILED:\r\n") + c.failure +
                                                      "\t\r\nVerify anyhow?"});
     EXPECT_EQ(bench.Requests().size(), c.requests);
@@ -303,7 +319,7 @@ TEST(Update, PedalSilentAfterVerifyOKStillCompletes) {
   ASSERT_TRUE(bench.Open());
   bench.WriteHex(Firmware(0x400, 0x800));
   UpdateUi ui;
-  EXPECT_TRUE(bench.Run(ui));
+  EXPECT_TRUE(bench.Run(ui).Completed());
   EXPECT_EQ(ui.questions, std::vector<std::string>{kRestartNowQuestion});
   std::vector<std::string> requests = ExpectedRequests({0x3000, 8, 1, 5});
   requests.insert(requests.end(), {"verify", "verify"});  // three silent attempts
@@ -317,6 +333,7 @@ TEST(Update, RefusalsSendNothing) {
   ASSERT_TRUE(bench.Open());
   bench.WriteHex({test::DataRecord(0x3000, Bytes(16, 1, 0)), ":10300000ZZ"});
   const std::string missing = bench.HexPath() + ".gone";
+  using E = OperationError;
   const struct {
     const char* what;
     std::string status;
@@ -325,27 +342,29 @@ TEST(Update, RefusalsSendNothing) {
     std::string message;
     std::vector<bool> upgradeEnabled;
     std::string statusAfter;
+    OperationError error;
   } cases[] = {
-      {"not verified", "ERROR: NO RESPONSE!", bench.HexPath(), false, "Please verify the connection!", {}, "ERROR: NO RESPONSE!"},
-      {"no file", "OK - BL V1.2, FW V2.3", "", false, "Please load a file!", {}, "OK - BL V1.2, FW V2.3"},
+      {"not verified", "ERROR: NO RESPONSE!", bench.HexPath(), false, "Please verify the connection!", {},
+       "ERROR: NO RESPONSE!", E::NotReady},
+      {"no file", "OK - BL V1.2, FW V2.3", "", false, "Please load a file!", {}, "OK - BL V1.2, FW V2.3", E::NotReady},
       {"missing file", "OK - BL V1.2, FW V2.3", missing, false, "The file does not exist : [" + missing + "]", {},
-       "OK - BL V1.2, FW V2.3"},
-      {"malformed file", "OK - BL V1.2, FW V2.3", bench.HexPath(), false, "", {false, true}, ""},
-      {"link closed", "OK - BL V1.2, FW V2.3", bench.HexPath(), true, "Error: Communicator is closed", {false, true}, ""},
+       "OK - BL V1.2, FW V2.3", E::RefusedFile},
+      {"malformed file", "OK - BL V1.2, FW V2.3", bench.HexPath(), false, "", {false, true}, "", E::RefusedFile},
+      {"link closed", "OK - BL V1.2, FW V2.3", bench.HexPath(), true, "Error: Communicator is closed", {false, true},
+       "", E::NoDevice},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.closeLink) bench.Link().Close();
-    std::vector<bool> upgradeEnabled;
-    UpdateRequest request{c.status, c.path, [&](bool enabled) { upgradeEnabled.push_back(enabled); }};
+    UpdateRequest request{c.status, c.path};
     UpdateUi ui;
-    EXPECT_FALSE(RunUpdate(bench.Link(), request, ui));
+    EXPECT_EQ(RunUpdate(bench.Link(), request, ui).error, c.error);
     ASSERT_EQ(ui.messages.size(), 1u);
     if (!c.message.empty()) {
       EXPECT_EQ(ui.messages[0], c.message);
     }
     EXPECT_TRUE(ui.questions.empty());
-    EXPECT_EQ(upgradeEnabled, c.upgradeEnabled);
+    EXPECT_EQ(ui.upgradeEnabled, c.upgradeEnabled);
     EXPECT_EQ(request.status, c.statusAfter);
   }
   EXPECT_TRUE(bench.Requests().empty());

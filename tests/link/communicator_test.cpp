@@ -7,7 +7,6 @@
 
 #include "link/communicator.h"
 #include "link/device_requests.h"
-#include "tests/support/recording_ui.h"
 #include "tests/support/sim_process.h"
 
 namespace kt9 {
@@ -86,9 +85,7 @@ TEST(Communicator, OpensItsPortExclusively) {
   Communicator first(test::FastLinkOptions(sim.Port()));
   Communicator second(test::FastLinkOptions(sim.Port()));
   ASSERT_TRUE(first.Open());
-  test::RecordingUi ui;
-  EXPECT_FALSE(second.Open(&ui));
-  EXPECT_EQ(ui.messages, std::vector<std::string>{"Device not found"});
+  EXPECT_FALSE(second.Open());
   EXPECT_NE(second.OpenHint().find("in use"), std::string::npos) << second.OpenHint();
   first.Close();
   ASSERT_TRUE(second.Open());
@@ -100,10 +97,8 @@ TEST(Communicator, OpensItsPortExclusively) {
 
 TEST(Communicator, AMissingPortIsNotFound) {
   Communicator link(test::FastLinkOptions("/dev/kt9-no-such-port"));
-  test::RecordingUi ui;
-  EXPECT_FALSE(link.Open(&ui));
+  EXPECT_FALSE(link.Open());
   EXPECT_FALSE(link.IsOpen());
-  EXPECT_EQ(ui.messages, std::vector<std::string>{"Device not found"});
   EXPECT_FALSE(link.OpenHint().empty());
   Bytes got;
   EXPECT_FALSE(link.ReadBytes(9, got));

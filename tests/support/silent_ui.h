@@ -13,9 +13,13 @@ namespace kt9::test {
 class SilentUi : public OperationUi {
  public:
   void ShowMessage(const std::string&) override {}
-  bool AskYesNo(const std::string&) override { return false; }
+  // The message alone, so a test that records messages sees the words the
+  // user reads; the hint is for tests that look at it.
+  void ShowDeviceNotFound(const std::string&) override { ShowMessage(kDeviceNotFound); }
+  bool AskYesNo(Question, const std::string&) override { return false; }
   std::optional<std::string> AskSavePath(const std::string&) override { return std::nullopt; }
   std::optional<std::string> AskOpenPath() override { return std::nullopt; }
+  void SetUpdateRunning(bool) override {}
   void ProgressOpen() override {}
   void ProgressClose() override {}
   void ProgressSetStatus(const std::string&) override {}

@@ -75,7 +75,8 @@ TEST(BackupCommands, FailuresExitWithStatusOneAndTheirMessage) {
       {"--port " + sim.Port() + " restore " + dir.File("junk.kt9"),
        "Sorry this program does not suport your firmware version\n"},
       {"--port " + dir.File("nowhere") + " restore " + dir.File("junk.kt9"),
-       "Device not found\nSorry could not contact the KT-9. Check the USB connection.\n"},
+       "Device not found\n" + dir.File("nowhere") + " does not exist.\nSorry could not contact the KT-9. Check the USB "
+       "connection.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);

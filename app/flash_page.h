@@ -30,23 +30,24 @@ class CFlashPage : public CPropertyPage {
   Q_OBJECT
 
  public:
-  // The page's controls by their identifiers.
-  enum ControlId : int {
-    IDC_VERIFY = 1005,
-    IDC_STATUS = 1007,
-    IDC_FIRMWARE_PATH = 1009,
-    IDC_BROWSE = 1011,
-    IDC_UPGRADE = 1012,
-    IDC_PROGRESS = 1013,
-    IDC_FILE_LABEL = 1112,
-    IDC_UPGRADE_LABEL = 1113,
-    IDC_PROGRESS_LABEL = 1116,
-    IDC_STEPS = 1133,
-    IDC_TITLE = 1140,
-    IDC_SOURCE_LIST = 1144,
-    IDC_SOURCE_FILE = 1145,
-    IDC_FIRMWARE_LIST = 1146,
+  // The page's controls, for tests and the page's own bookkeeping.
+  enum Part : int {
+    kVerify,
+    kStatus,
+    kFirmwarePath,
+    kBrowse,
+    kUpgrade,
+    kProgress,
+    kFileLabel,
+    kUpgradeLabel,
+    kProgressLabel,
+    kSteps,
+    kTitle,
+    kSourceList,
+    kSourceFile,
+    kFirmwareList,
   };
+
 
   // The file prompt of Browse: the chosen HEX file, nothing when cancelled.
   using BrowsePrompt = std::function<std::optional<std::string>(QWidget* parent)>;
@@ -59,12 +60,12 @@ class CFlashPage : public CPropertyPage {
   void SetPrompts(std::shared_ptr<Prompts> prompts);
   void SetBrowsePrompt(BrowsePrompt prompt);
 
-  QWidget* Control(ControlId id) const;
+  QWidget* Control(Part part) const;
   CStaticEx* Title() const { return title_; }
-  int Verified() const { return m_verified; }
-  const std::string& Status() const { return m_status; }
-  const std::string& FirmwarePath() const { return m_firmwarePath; }
-  int Source() const { return m_source; }
+  bool Verified() const { return verified_; }
+  const std::string& Status() const { return status_; }
+  const std::string& FirmwarePath() const { return firmwarePath_; }
+  bool FromFile() const { return fromFile_; }  // "Other firmware file" chosen
 
  public slots:
   void OnVerify();
@@ -84,17 +85,17 @@ class CFlashPage : public CPropertyPage {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void MembersFromControls();
-  void ControlsFromMembers();
+  // The status, the path and the source choice as the page holds them.
+  void ShowState();
 
   Communicator& communicator_;
   std::shared_ptr<Prompts> prompts_;
   BrowsePrompt browse_;
 
-  int m_verified = 0;
-  std::string m_status;
-  std::string m_firmwarePath;
-  int m_source = 0;
+  bool verified_ = false;
+  std::string status_;
+  std::string firmwarePath_;
+  bool fromFile_ = false;
 
   CStaticEx* title_;
   QLineEdit* statusEdit_;
@@ -102,14 +103,14 @@ class CFlashPage : public CPropertyPage {
   QRadioButton* sourceList_;
   QRadioButton* sourceFile_;
   QButtonGroup* sourceGroup_;
-  QListWidget* m_firmwareList;
+  QListWidget* firmwareList_;
   QLabel* fileLabel_;
   QLineEdit* pathEdit_;
   QPushButton* browseButton_;
   QLabel* upgradeLabel_;
   QPushButton* upgrade_;
   QLabel* progressLabel_;
-  QProgressBar* m_progress;
+  QProgressBar* progress_;
   QLabel* steps_;
 };
 

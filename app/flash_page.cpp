@@ -1,4 +1,4 @@
-#include "firmware/flash_page.h"
+#include "app/flash_page.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -28,7 +28,7 @@ namespace kt9 {
 
 namespace {
 
-constexpr const char* kSteps =
+constexpr const char* kStepsText =
     "STEPS TO ACTIVATE PROGRAMMING MODE:\n"
     "1. You need to connect a USB cable between the PC and the KT-9\n"
     "2. Turn KT-9 OFF!\n"
@@ -99,6 +99,18 @@ class PageBarTarget : public ProgressTarget {
   CFlashPage& page_;
 };
 
+// The page's face for the update: its boxes, its bar, and the upgrade button
+// off while the update runs.
+class UpdatePageUi : public QtOperationUi {
+ public:
+  UpdatePageUi(QWidget* parent, Prompts& prompts, ProgressTarget& progress, QPushButton& upgrade)
+      : QtOperationUi(parent, prompts, progress), upgrade_(upgrade) {}
+  void SetUpdateRunning(bool running) override { upgrade_.setEnabled(!running); }
+
+ private:
+  QPushButton& upgrade_;
+};
+
 std::optional<std::string> BrowseForHexFile(QWidget* parent) {
   QFileDialog dialog(parent);
   dialog.setNameFilter(QStringLiteral("(*.hex)"));
@@ -130,14 +142,14 @@ CFlashPage::CFlashPage(Communicator& communicator, QWidget* parent)
       sourceList_(new QRadioButton(QStringLiteral("Select bundled firmware from list"), this)),
       sourceFile_(new QRadioButton(QStringLiteral("Other firmware file"), this)),
       sourceGroup_(new QButtonGroup(this)),
-      m_firmwareList(new QListWidget(this)),
+      firmwareList_(new QListWidget(this)),
       fileLabel_(nullptr),
       pathEdit_(new QLineEdit(this)),
       browseButton_(new QPushButton(QStringLiteral("<< Browse..."), this)),
       upgradeLabel_(nullptr),
       upgrade_(new QPushButton(QStringLiteral("Upgrade KT-9"), this)),
       progressLabel_(nullptr),
-      m_progress(new QProgressBar(this)),
+      progress_(new QProgressBar(this)),
       steps_(nullptr) {
   const DialogUnits& units = Units();
 
@@ -147,7 +159,7 @@ CFlashPage::CFlashPage(Communicator& communicator, QWidget* parent)
   picture->setPixmap(PedalPicture(pictureCell.size(), devicePixelRatioF()));
 
   units.Place(title_, 185, 8, 240, 15);
-  steps_ = AddText(QString::fromUtf8(kSteps), 185, 28, 305, 50);
+  steps_ = AddText(QString::fromUtf8(kStepsText), 185, 28, 305, 50);
   AddText(QStringLiteral("Please verify the status. Status should say OK and show version numbers."), 185, 82, 305,
           8);
   statusEdit_->setReadOnly(true);
@@ -160,8 +172,8 @@ CFlashPage::CFlashPage(Communicator& communicator, QWidget* parent)
   sourceGroup_->addButton(sourceList_, 0);
   sourceGroup_->addButton(sourceFile_, 1);
 
-  units.Place(m_firmwareList, 185, 128, 300, 34);
-  m_firmwareList->setItemDelegate(new TabStopDelegate(units.X(kListTabStop), m_firmwareList));
+  units.Place(firmwareList_, 185, 128, 300, 34);
+  firmwareList_->setItemDelegate(new TabStopDelegate(units.X(kListTabStop), firmwareList_));
   fileLabel_ = AddText(QStringLiteral("Select the firmware file you wish to use for programming."), 185, 166, 300, 8);
   pathEdit_->setReadOnly(true);
   units.Place(pathEdit_, 185, 176, 220, 14);
@@ -172,17 +184,17 @@ CFlashPage::CFlashPage(Communicator& communicator, QWidget* parent)
       8);
   units.Place(upgrade_, 185, 208, 80, 16);
   progressLabel_ = AddText(QStringLiteral("Progress:"), 185, 234, 40, 8);
-  units.Place(m_progress, 230, 232, 255, 12);
-  m_progress->setTextVisible(false);
-  m_progress->setRange(0, 100);
-  m_progress->setValue(0);
+  units.Place(progress_, 230, 232, 255, 12);
+  progress_->setTextVisible(false);
+  progress_->setRange(0, 100);
+  progress_->setValue(0);
 
   connect(verify_, &QPushButton::clicked, this, &CFlashPage::OnVerify);
   connect(browseButton_, &QPushButton::clicked, this, &CFlashPage::OnBrowse);
   connect(upgrade_, &QPushButton::clicked, this, &CFlashPage::OnUpgrade);
   connect(sourceList_, &QRadioButton::clicked, this, &CFlashPage::OnSourceChanged);
   connect(sourceFile_, &QRadioButton::clicked, this, &CFlashPage::OnSourceChanged);
-  connect(m_firmwareList, &QListWidget::itemSelectionChanged, this, &CFlashPage::OnFirmwareSelChange);
+  connect(firmwareList_, &QListWidget::itemSelectionChanged, this, &CFlashPage::OnFirmwareSelChange);
 
   SetUpPageTitle(*title_);
   UpdateControls();
@@ -194,62 +206,56 @@ void CFlashPage::SetPrompts(std::shared_ptr<Prompts> prompts) { prompts_ = std::
 
 void CFlashPage::SetBrowsePrompt(BrowsePrompt prompt) { browse_ = std::move(prompt); }
 
-QWidget* CFlashPage::Control(ControlId id) const {
-  switch (id) {
-    case IDC_VERIFY: return verify_;
-    case IDC_STATUS: return statusEdit_;
-    case IDC_FIRMWARE_PATH: return pathEdit_;
-    case IDC_BROWSE: return browseButton_;
-    case IDC_UPGRADE: return upgrade_;
-    case IDC_PROGRESS: return m_progress;
-    case IDC_FILE_LABEL: return fileLabel_;
-    case IDC_UPGRADE_LABEL: return upgradeLabel_;
-    case IDC_PROGRESS_LABEL: return progressLabel_;
-    case IDC_STEPS: return steps_;
-    case IDC_TITLE: return title_;
-    case IDC_SOURCE_LIST: return sourceList_;
-    case IDC_SOURCE_FILE: return sourceFile_;
-    case IDC_FIRMWARE_LIST: return m_firmwareList;
+QWidget* CFlashPage::Control(Part part) const {
+  switch (part) {
+    case kVerify: return verify_;
+    case kStatus: return statusEdit_;
+    case kFirmwarePath: return pathEdit_;
+    case kBrowse: return browseButton_;
+    case kUpgrade: return upgrade_;
+    case kProgress: return progress_;
+    case kFileLabel: return fileLabel_;
+    case kUpgradeLabel: return upgradeLabel_;
+    case kProgressLabel: return progressLabel_;
+    case kSteps: return steps_;
+    case kTitle: return title_;
+    case kSourceList: return sourceList_;
+    case kSourceFile: return sourceFile_;
+    case kFirmwareList: return firmwareList_;
   }
   return nullptr;
 }
 
-void CFlashPage::MembersFromControls() {
-  m_status = statusEdit_->text().toStdString();
-  m_firmwarePath = pathEdit_->text().toStdString();
-  m_source = sourceFile_->isChecked() ? 1 : 0;
-}
-
-void CFlashPage::ControlsFromMembers() {
-  statusEdit_->setText(FromUtf8(m_status));
-  pathEdit_->setText(FromUtf8(m_firmwarePath));
-  (m_source == 1 ? sourceFile_ : sourceList_)->setChecked(true);
+void CFlashPage::ShowState() {
+  statusEdit_->setText(FromUtf8(status_));
+  pathEdit_->setText(FromUtf8(firmwarePath_));
+  (fromFile_ ? sourceFile_ : sourceList_)->setChecked(true);
 }
 
 void CFlashPage::showEvent(QShowEvent* event) {
   // Shown because its tab was chosen (or the window came up), not because
   // the desktop uncovered it.
   if (!event->spontaneous()) {
-    m_status.clear();
-    m_verified = 0;
-    ControlsFromMembers();
+    status_.clear();
+    verified_ = false;
+    ShowState();
     UpdateControls();
   }
   CPropertyPage::showEvent(event);
 }
 
 void CFlashPage::UpdateControls() {
-  const bool verified = m_verified != 0;
-  const bool fromList = m_source == 0;
+  const bool verified = verified_;
+  const bool fromList = !fromFile_;
   sourceList_->setVisible(verified);
   sourceFile_->setVisible(verified);
-  m_firmwareList->setVisible(verified && fromList);
+  firmwareList_->setVisible(verified && fromList);
   for (QWidget* control : {static_cast<QWidget*>(fileLabel_), static_cast<QWidget*>(pathEdit_),
                            static_cast<QWidget*>(browseButton_)}) {
     control->setVisible(verified && !fromList);
   }
   for (QWidget* control : {static_cast<QWidget*>(upgradeLabel_), static_cast<QWidget*>(upgrade_),
-                           static_cast<QWidget*>(progressLabel_), static_cast<QWidget*>(m_progress)}) {
+                           static_cast<QWidget*>(progressLabel_), static_cast<QWidget*>(progress_)}) {
     control->setVisible(verified);
   }
 }
@@ -257,11 +263,10 @@ void CFlashPage::UpdateControls() {
 // The link is opened anew (closed first when open) and stays open: the
 // update that follows runs on it.
 void CFlashPage::OnVerify() {
-  MembersFromControls();
-  PageBarTarget bar(*m_progress, *this);
+  PageBarTarget bar(*progress_, *this);
   QtOperationUi ui(this, *prompts_, bar);
-  communicator_.Open(&ui);
-  if (!communicator_.IsOpen()) {
+  if (!communicator_.Open()) {
+    ui.ShowDeviceNotFound(communicator_.OpenHint());
     ui.ShowMessage(kCommunicationClosed);
     return;
   }
@@ -270,17 +275,17 @@ void CFlashPage::OnVerify() {
     WaitCursor wait;
     status = CheckBootloader(communicator_);
   }
-  m_status = status.text;
-  if (status.found) m_verified = 1;  // a failed later Verify keeps it, with an error in the status
+  status_ = status.text;
+  if (status.found) verified_ = true;  // a failed later Verify keeps it, with an error in the status
   FillFirmwareList();
   UpdateControls();
-  ControlsFromMembers();
+  ShowState();
 }
 
 void CFlashPage::FillFirmwareList() {
   // Filling the list is not the user's choice: it selects explicitly below.
-  const QSignalBlocker quiet(m_firmwareList);
-  m_firmwareList->clear();
+  const QSignalBlocker quiet(firmwareList_);
+  firmwareList_->clear();
   struct Entry {
     QString name;      // without folder and extension
     QString fileName;  // as it lies in the folder
@@ -296,41 +301,39 @@ void CFlashPage::FillFirmwareList() {
   for (const Entry& entry : entries) {
     QString text = entry.name;
     if (entry.name == QString::fromUtf8(kRecommendedFirmware)) text += QString::fromUtf8(kRecommendedSuffix);
-    auto* item = new QListWidgetItem(text, m_firmwareList);
+    auto* item = new QListWidgetItem(text, firmwareList_);
     item->setData(kFileNameRole, entry.fileName);
   }
-  if (m_firmwareList->count() == 0) return;  // the path stays what it was
-  m_firmwareList->setCurrentRow(0);
+  if (firmwareList_->count() == 0) return;  // the path stays what it was
+  firmwareList_->setCurrentRow(0);
   OnFirmwareSelChange();
 }
 
 void CFlashPage::OnFirmwareSelChange() {
-  const QList<QListWidgetItem*> selected = m_firmwareList->selectedItems();
+  const QList<QListWidgetItem*> selected = firmwareList_->selectedItems();
   if (selected.isEmpty()) {
-    m_firmwarePath.clear();
+    firmwarePath_.clear();
   } else {
-    m_firmwarePath = ProgramDirectory() + selected.front()->data(kFileNameRole).toString().toStdString();
+    firmwarePath_ = ProgramDirectory() + selected.front()->data(kFileNameRole).toString().toStdString();
   }
-  ControlsFromMembers();
+  ShowState();
 }
 
 void CFlashPage::OnSourceChanged() {
-  MembersFromControls();
+  fromFile_ = sourceFile_->isChecked();
   UpdateControls();
-  ControlsFromMembers();
+  ShowState();
 }
 
 void CFlashPage::OnBrowse() {
-  MembersFromControls();
-  if (m_status.find("OK") == std::string::npos) {
+  if (status_.find("OK") == std::string::npos) {
     prompts_->Message(this, "Please verify the connection!");
     return;
   }
   const std::optional<std::string> path = browse_ ? browse_(this) : std::nullopt;
   if (!path) return;
-  MembersFromControls();
-  m_firmwarePath = *path;
-  ControlsFromMembers();
+  firmwarePath_ = *path;
+  ShowState();
 }
 
 // After every attempt the page is unverified again: the pedal must be
@@ -340,17 +343,16 @@ void CFlashPage::OnUpgrade() {
   browseButton_->setEnabled(false);
   {
     WaitCursor wait;
-    MembersFromControls();
-    UpdateRequest request{m_status, m_firmwarePath, [this](bool enabled) { upgrade_->setEnabled(enabled); }};
-    PageBarTarget bar(*m_progress, *this);
-    QtOperationUi ui(this, *prompts_, bar);
+    UpdateRequest request{status_, firmwarePath_};
+    PageBarTarget bar(*progress_, *this);
+    UpdatePageUi ui(this, *prompts_, bar, *upgrade_);
     RunUpdate(communicator_, request, ui);
   }
   verify_->setEnabled(true);
   browseButton_->setEnabled(true);
-  m_status.clear();
-  m_verified = 0;
-  ControlsFromMembers();
+  status_.clear();
+  verified_ = false;
+  ShowState();
   UpdateControls();
 }
 

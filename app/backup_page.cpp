@@ -1,4 +1,4 @@
-#include "backup/backup_page.h"
+#include "app/backup_page.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -36,10 +36,10 @@ CBackupPage::CBackupPage(std::string& lastBackupPath, LinkOptions link, QWidget*
       link_(std::move(link)),
       prompts_(std::make_shared<DialogPrompts>()),
       backup_([](OperationUi& ui, const LinkOptions& options, std::string& lastPath) {
-        return RunBackup(ui, options, lastPath) == OperationResult::Completed;
+        return RunBackup(ui, options, lastPath).Completed();
       }),
       restore_([](OperationUi& ui, const LinkOptions& options, std::string& lastPath) {
-        return RunRestore(ui, options, lastPath) == OperationResult::Completed;
+        return RunRestore(ui, options, lastPath).Completed();
       }),
       title_(new CStaticEx(QStringLiteral("KT-9 Full Backup and Restore"), this)) {
   const DialogUnits& units = Units();

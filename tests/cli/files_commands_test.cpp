@@ -10,7 +10,7 @@
 #include "backup/field_table.h"
 #include "backup/file_io.h"
 #include "cli/commands.h"
-#include "record_samples.h"
+#include "tests/backup/record_samples.h"
 
 namespace kt9::cli {
 namespace {

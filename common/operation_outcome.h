@@ -1,0 +1,42 @@
+// How a backup, a restore or a firmware update ended. The operation has
+// already told the user through the OperationUi; the outcome is for callers
+// that act on it (the command line's exit status, a page's state).
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/operation_ui.h"
+
+namespace kt9 {
+
+enum class OperationError {
+  None,                 // everything done and checked
+  Cancelled,            // the user closed a file prompt; nothing was changed
+  NotReady,             // the update was not verified or has no file; nothing was sent
+  NoDevice,             // no pedal port, or one that cannot be opened
+  NoAnswer,             // the pedal did not answer a request the operation cannot do without
+  UnsupportedFirmware,  // the pedal runs a firmware whose records this program does not know
+  RefusedFile,          // the file is missing, unreadable or not one this program can use
+  ReadFailed,           // records or flash could not be read from the pedal
+  SaveFailed,           // the backup file could not be written or does not read back
+  WriteFailed,          // records or flash could not be written into the pedal
+  VerificationFailed,   // what was written does not read back as written
+};
+
+struct OperationOutcome {
+  OperationError error = OperationError::None;
+  // The failure in the words the user was shown (for the update, each entry
+  // of its failure report), in order. Empty on success and on a cancel.
+  std::vector<std::string> messages;
+  bool Completed() const { return error == OperationError::None; }
+};
+
+// Shows `text` and returns it as the outcome of a failure of kind `error`.
+inline OperationOutcome Fail(OperationUi& ui, OperationError error, std::string text) {
+  ui.ShowMessage(text);
+  return OperationOutcome{error, {std::move(text)}};
+}
+
+}  // namespace kt9
