@@ -19,25 +19,22 @@ struct PedalRecords {
   std::vector<Record> patches;  // those read, in slot order
 };
 
-// The system record, then every patch slot, one request each. A patch that
-// cannot be read is left out and the next is tried, so the judgement can say
-// what is missing; the bar moves on the reads that succeed.
-PedalRecords ReadPedalRecords(Communicator& link, OperationUi& ui, RecordLayout layout) {
+// The system record, then every patch slot, one request each. The first
+// record that cannot be read ends the reading: only a complete set is saved,
+// and a pedal that has stopped answering would cost each slot its time-out.
+PedalRecords ReadPedalRecords(DeviceRequests& requests, OperationUi& ui, RecordLayout layout) {
   PedalRecords records{layout, MakeSystemRecord(layout), false, {}};
-  if (ReadBlock(link, CMD_READ, REPLY_READ, kSystemAddress, records.system)) {
-    records.systemRead = true;
-    ui.ProgressAdvance();
-  }
+  records.systemRead = requests.ReadBlock(CMD_READ, REPLY_READ, kSystemAddress, records.system);
+  if (!records.systemRead) return records;
+  ui.ProgressAdvance();
   ui.PumpMessages();
   ui.ProgressSetStatus("Reading PATCH data");
   for (int slot = 0; slot < kPatchSlots; ++slot) {
     Record patch = MakePatchRecord(layout);
-    const bool read = ReadBlock(link, CMD_READ, REPLY_READ, *PatchAddress(slot), patch);
+    if (!requests.ReadBlock(CMD_READ, REPLY_READ, *PatchAddress(slot), patch)) break;
     SanitizePatchName(patch);
-    if (read) {
-      records.patches.push_back(std::move(patch));
-      ui.ProgressAdvance();
-    }
+    records.patches.push_back(std::move(patch));
+    ui.ProgressAdvance();
     ui.PumpMessages();
   }
   return records;
@@ -87,9 +84,10 @@ OperationOutcome RunBackup(OperationUi& ui, const LinkOptions& options, std::str
   OperationOutcome outcome;
   if (!OpenPedalLink(link, ui, outcome)) return outcome;
   const ProgressWindow progress(ui, "Reading SYSTEM data");
-  const std::optional<RecordLayout> layout = ChoosePedalLayout(link, ui, outcome);
+  DeviceRequests requests(link);
+  const std::optional<RecordLayout> layout = ChoosePedalLayout(requests, link, ui, outcome);
   if (!layout) return outcome;
-  const PedalRecords records = ReadPedalRecords(link, ui, *layout);
+  const PedalRecords records = ReadPedalRecords(requests, ui, *layout);
   outcome = JudgeRecords(records, ui);
   link.Close();  // the pedal is free again before the user is asked anything
   if (!outcome.Completed()) return outcome;

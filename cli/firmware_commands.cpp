@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "cli/terminal_ui.h"
 #include "firmware/boot_status.h"
+#include "firmware/pedal_mode.h"
 #include "firmware/update_procedure.h"
 
 namespace kt9::cli {
@@ -29,6 +30,7 @@ std::optional<BootStatus> Verify(Communicator& link, TerminalUi& ui) {
   BootStatus status = CheckBootloader(link);
   std::printf("%s\n", status.text.c_str());
   std::fflush(stdout);
+  if (status.normalMode) ui.ShowMessage(kInNormalModeMessage);
   return status;
 }
 
@@ -50,7 +52,8 @@ int Update(const CliContext& ctx, const UpdateOptions& options) {
   if (options.verifyAnyhow) ui.answers[Question::VerifyAnyhow] = true;
   Communicator link(ctx.Link());
   const std::optional<BootStatus> status = Verify(link, ui);
-  if (!status) return kExitFailure;
+  // A pedal in normal mode has been told how to start programming mode.
+  if (!status || status->normalMode) return kExitFailure;
   UpdateRequest request;
   request.status = status->text;  // the update refuses unless it says OK
   request.firmwarePath = options.hexFile;

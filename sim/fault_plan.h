@@ -31,7 +31,7 @@ enum class FaultKind {
   kTrailingBytes,      // more bytes right after the reply, in the same burst
   kBusyForever,        // answer, then report busy to every status poll from now on
   kHangUp,             // drop the line instead of answering
-  kGoSilent,           // answer nothing, this request and every later one (a pedal switched off)
+  kGoSilent,           // take and answer nothing, this request and every later one (a pedal switched off)
 };
 
 struct FaultRule {

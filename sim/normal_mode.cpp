@@ -70,6 +70,8 @@ void NormalMode::Answer(const Request& request, PeerLink& link) {
   if (options_.verbose) {
     std::fprintf(stderr, "kt9-sim: %s 0x%04X %u%s\n", kind, request.address, request.length, fault ? " (fault)" : "");
   }
+  if (fault == FaultKind::kGoSilent) silent_ = true;
+  if (silent_) return;  // switched off: the request is neither taken nor answered
   if (request.command == CMD_WRITE) {
     // The pedal has the bytes even when its answer goes astray.
     memory_.Write(request.address, request.payload);
@@ -77,8 +79,6 @@ void NormalMode::Answer(const Request& request, PeerLink& link) {
     busyLeft_ = options_.busyPolls;
   }
   if (fault == FaultKind::kBusyForever) busyForever_ = true;
-  if (fault == FaultKind::kGoSilent) silent_ = true;
-  if (silent_) return;
   SendWithFault(request, fault, link);
 }
 

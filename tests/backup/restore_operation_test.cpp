@@ -12,6 +12,8 @@
 #include "backup/backup_writer.h"
 #include "backup/file_io.h"
 #include "backup/layout_conversion.h"
+#include "backup/operation_steps.h"
+#include "firmware/pedal_mode.h"
 #include "tests/backup/pedal_image.h"
 #include "tests/backup/scripted_ui.h"
 #include "tests/support/sim_process.h"
@@ -141,6 +143,78 @@ TEST_F(RestoreTest, AFailedPatchWriteIsReportedAfterAllWrites) {
   EXPECT_EQ(ui_.messages, std::vector<std::string>{"Failed: Not all data could be written to the KT-9 Device"});
   EXPECT_EQ(ui_.advances, 100);
   EXPECT_TRUE(MemoryAfterStop() == AfterRestore(before, RecordLayout::Extended, text).bytes);
+}
+
+// The layout is the pedal's own word, asked twice, or its system record's
+// marker; a restore never writes under a guess. A lost version reply once
+// made a legacy file go into an extended pedal unconverted.
+TEST_F(RestoreTest, NeverWritesUnderAGuessedLayout) {
+  const std::string legacyFile = BackupFileText(RecordLayout::Legacy, 99, 61);
+  PedalImage odd = PedalImage::Random(0x0105, 62);
+  WriteU16(odd.bytes, kSystemAddress, 1500);
+  struct Case {
+    const char* what;
+    PedalImage before;
+    std::vector<std::string> args;
+    OperationError error;
+    std::vector<std::string> messages;
+  } const cases[] = {
+      {"version reply lost once", PedalImage::Random(0x0105, 63), {"--fault", "no-answer:read@1"},
+       OperationError::None, {"Completed: All data written ok!"}},
+      {"no version word, marker 2000", PedalImage::Random(0x0105, 64), {"--fault", "no-answer:read@0xFF00"},
+       OperationError::None, {"Completed: All data written ok!"}},
+      {"no version word, unknown marker", odd, {"--fault", "no-answer:read@0xFF00"}, OperationError::NoAnswer,
+       {kNoContactMessage}},
+      {"silent", odd, {"--fault", "no-answer"}, OperationError::NoAnswer, {kNoContactMessage}},
+      {"programming mode", odd, {"--bootloader"}, OperationError::WrongMode, {kInProgrammingModeMessage}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartPedal(c.before, c.args);
+    ui_ = ScriptedUi{};
+    ui_.openPath = WriteBackupFile(legacyFile);
+    EXPECT_EQ(RunRestore(ui_, options_, lastBackupPath_).error, c.error);
+    EXPECT_EQ(ui_.messages, c.messages);
+    const PedalImage after =
+        c.error == OperationError::None ? AfterRestore(c.before, RecordLayout::Extended, legacyFile) : c.before;
+    EXPECT_TRUE(MemoryAfterStop() == after.bytes);
+  }
+}
+
+// A pedal that stops answering, or stays busy, ends the restore at once, and
+// the message says what the pedal now holds.
+TEST_F(RestoreTest, StopsWhenThePedalIsGoneOrStaysBusy) {
+  const std::string file = BackupFileText(RecordLayout::Extended, 99, 71);
+  struct Case {
+    const char* fault;
+    int patchesTaken;  // the first patches the pedal holds afterwards
+    OperationError error;
+    const char* message;
+  } const cases[] = {
+      {"go-silent:write@5", 3, OperationError::NoAnswer,
+       "Failed: Not all data could be written to the KT-9 Device\r\n"
+       "The KT-9 stopped answering while patch 4 was written.\r\n"
+       "Written: the system settings and patches 1 to 3.\r\n"
+       "Not written: patches 4 to 99.\r\n"
+       "Check the USB connection, then restore the backup again."},
+      {"busy-forever:write@3", 2, OperationError::WriteFailed,
+       "Failed: Not all data could be written to the KT-9 Device\r\n"
+       "The KT-9 was still busy storing patch 2 after 0.5 seconds.\r\n"
+       "Written: the system settings and patch 1.\r\n"
+       "Not written: patches 2 to 99.\r\n"
+       "Switch the KT-9 off and on again, then restore the backup again."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    const PedalImage before = PedalImage::Random(0x0105, 72);
+    StartPedal(before, {"--fault", c.fault});
+    ui_ = ScriptedUi{};
+    ui_.openPath = WriteBackupFile(file);
+    EXPECT_EQ(RunRestore(ui_, options_, lastBackupPath_).error, c.error);
+    EXPECT_EQ(ui_.messages, std::vector<std::string>{c.message});
+    const std::string taken = BackupFileText(RecordLayout::Extended, c.patchesTaken, 71);
+    EXPECT_TRUE(MemoryAfterStop() == AfterRestore(before, RecordLayout::Extended, taken).bytes);
+  }
 }
 
 // A file that cannot be read, is no backup, or would reach past the last
