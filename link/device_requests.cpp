@@ -4,7 +4,6 @@
 #include <array>
 #include <thread>
 
-#include "link/communicator.h"
 #include "link/memory_map.h"
 
 namespace kt9 {
@@ -222,21 +221,6 @@ WriteOutcome DeviceRequests::WaitWhileBusy() {
       std::this_thread::sleep_until(polled + pacing.betweenBusyPolls);
     }
   }
-}
-
-bool ReadBlock(Communicator& link, uint8_t requestCommand, uint8_t replyCommand, uint16_t address,
-               std::span<uint8_t> destination) {
-  return DeviceRequests(link).ReadBlock(requestCommand, replyCommand, address, destination);
-}
-
-std::optional<uint16_t> ReadVersionWord(Communicator& link) { return DeviceRequests(link).ReadVersionWord(); }
-
-bool WriteSystemRecord(Communicator& link, std::span<const uint8_t> record) {
-  return DeviceRequests(link).WriteSystemRecord(record) == WriteOutcome::kStored;
-}
-
-bool WritePatchRecord(Communicator& link, std::span<const uint8_t> record, uint16_t patchNumber) {
-  return DeviceRequests(link).WritePatchRecord(record, patchNumber) == WriteOutcome::kStored;
 }
 
 }  // namespace kt9

@@ -18,8 +18,6 @@
 
 namespace kt9 {
 
-class Communicator;
-
 inline constexpr uint8_t CMD_STATUS = 9;
 inline constexpr uint8_t CMD_READ = 10;
 inline constexpr uint8_t CMD_WRITE = 11;
@@ -116,13 +114,5 @@ class DeviceRequests {
   ByteStream& link_;
   ReplyParser parser_;
 };
-
-// The same requests for callers that hold only the Communicator: each call
-// has a parser of its own, so nothing carries over between calls.
-bool ReadBlock(Communicator& link, uint8_t requestCommand, uint8_t replyCommand, uint16_t address,
-               std::span<uint8_t> destination);
-std::optional<uint16_t> ReadVersionWord(Communicator& link);
-bool WriteSystemRecord(Communicator& link, std::span<const uint8_t> record);
-bool WritePatchRecord(Communicator& link, std::span<const uint8_t> record, uint16_t patchNumber);
 
 }  // namespace kt9

@@ -189,7 +189,7 @@ TEST(Bootloader, RestartIsUnansweredAndThePedalComesUpInNormalMode) {
   std::vector<uint8_t> silence;
   ASSERT_TRUE(sim.Link().ReadBytes(16, silence));
   EXPECT_TRUE(silence.empty());
-  EXPECT_EQ(ReadVersionWord(sim.Link()), std::optional<uint16_t>(0x0104));
+  EXPECT_EQ(DeviceRequests(sim.Link()).ReadVersionWord(), std::optional<uint16_t>(0x0104));
   EXPECT_FALSE(QueryBootVersion(sim.Link()).has_value()) << "normal mode ignores the bootloader";
   EXPECT_EQ(sim.Requests(), (std::vector<std::string>{"verify", "restart"}));
 }

@@ -89,10 +89,10 @@ TEST(Communicator, OpensItsPortExclusively) {
   EXPECT_NE(second.OpenHint().find("in use"), std::string::npos) << second.OpenHint();
   first.Close();
   ASSERT_TRUE(second.Open());
-  EXPECT_EQ(ReadVersionWord(second), 0x0105);
+  EXPECT_EQ(DeviceRequests(second).ReadVersionWord(), 0x0105);
   // The same instance opens the same port again.
   ASSERT_TRUE(second.Open());
-  EXPECT_EQ(ReadVersionWord(second), 0x0105);
+  EXPECT_EQ(DeviceRequests(second).ReadVersionWord(), 0x0105);
 }
 
 TEST(Communicator, AMissingPortIsNotFound) {
@@ -119,7 +119,7 @@ TEST(Communicator, AHungUpPortFailsTheReadAtOnce) {
   test::SimProcess sim({"--fault", "hang-up:read@1"});
   Communicator pedal(RealOptions(sim.Port()));
   ASSERT_TRUE(pedal.Open());
-  EXPECT_EQ(ReadVersionWord(pedal), std::nullopt);
+  EXPECT_EQ(DeviceRequests(pedal).ReadVersionWord(), std::nullopt);
 }
 
 TEST(Communicator, TracesEveryRunOfBytes) {
@@ -129,7 +129,7 @@ TEST(Communicator, TracesEveryRunOfBytes) {
   Communicator link(options);
   testing::internal::CaptureStderr();
   ASSERT_TRUE(link.Open());
-  ASSERT_EQ(ReadVersionWord(link), 0x0105);
+  ASSERT_EQ(DeviceRequests(link).ReadVersionWord(), 0x0105);
   const std::string trace = testing::internal::GetCapturedStderr();
   EXPECT_NE(trace.find(" send 9: 02 0A FF 00 00 02 D4 29 03\n"), std::string::npos) << trace;
   EXPECT_NE(trace.find(" recv 11: 02 6E FF 00 00 02 05 01 99 F8 03\n"), std::string::npos) << trace;
