@@ -102,6 +102,10 @@ struct Named {
   std::vector<std::string> simArgs;
   double wireTarget;     // at most this many times the wire time
   double speedUpTarget;  // at least this much faster than the classic pace
+  // Pauses the pedal's storing asks for, part of the job time: kt9-sim
+  // answers one busy poll after each write, so each record written costs one
+  // 10 ms pause before the next poll, and the system record 500 ms more.
+  double storingPauses = 0;
 };
 
 }  // namespace
@@ -138,7 +142,7 @@ int main(int argc, char** argv) {
        [&](const kt9::LinkOptions& options, BenchUi& ui) {
          return kt9::RunRestore(ui, options, lastBackupPath).Completed();
        },
-       {}, 1.3, 10},
+       {}, 1.3, 10, 100 * 0.010 + 0.5},
       {"update",
        [&](const kt9::LinkOptions& options, BenchUi& ui) {
          kt9::Communicator link(options);
@@ -162,6 +166,10 @@ int main(int argc, char** argv) {
     std::printf("  %-8s %s %7.2f s, %8llu bytes, wire %6.2f s: %.3fx (target %.2fx) %s\n", j.name,
                 run.ok ? "ok    " : "FAILED", run.seconds, static_cast<unsigned long long>(run.bytes), wire, ratio,
                 j.wireTarget, met ? "met" : "MISSED");
+    if (j.storingPauses > 0) {
+      std::printf("           less %.2f s of pauses for the pedal's storing: %.2f s, %.3fx the wire time\n",
+                  j.storingPauses, run.seconds - j.storingPauses, (run.seconds - j.storingPauses) / wire);
+    }
     if (!run.ok) std::printf("           %s\n", run.message.c_str());
   }
   std::printf("unpaced: today's pace against the classic pace\n");
@@ -172,9 +180,9 @@ int main(int argc, char** argv) {
     const double speedUp = now.seconds > 0 ? classic.seconds / now.seconds : 0;
     const bool met = now.ok && classic.ok && speedUp >= j.speedUpTarget;
     allMet = allMet && met;
-    std::printf("  %-8s now %7.3f s%s, classic %7.2f s%s: %.1fx faster (target %.0fx) %s\n", j.name, now.seconds,
-                now.ok ? "" : " FAILED", classic.seconds, classic.ok ? "" : " FAILED", speedUp, j.speedUpTarget,
-                met ? "met" : "MISSED");
+    std::printf("  %-8s now %7.3f s%s, classic %7.2f s%s (%llu bytes each): %.1fx faster (target %.0fx) %s\n", j.name,
+                now.seconds, now.ok ? "" : " FAILED", classic.seconds, classic.ok ? "" : " FAILED",
+                static_cast<unsigned long long>(now.bytes), speedUp, j.speedUpTarget, met ? "met" : "MISSED");
   }
   std::printf("update image: %s\n", maximal ? "maximal" : "64 KiB main program");
   std::remove(hex.c_str());
