@@ -103,8 +103,8 @@ struct Named {
   double wireTarget;     // at most this many times the wire time
   double speedUpTarget;  // at least this much faster than the classic pace
   // Pauses the pedal's storing asks for, part of the job time: kt9-sim
-  // answers one busy poll after each write, so each record written costs one
-  // 10 ms pause before the next poll, and the system record 500 ms more.
+  // answers one busy poll after each write, so each record written waits up
+  // to 10 ms for its next poll, and the system record 500 ms more.
   double storingPauses = 0;
 };
 
@@ -167,8 +167,8 @@ int main(int argc, char** argv) {
                 run.ok ? "ok    " : "FAILED", run.seconds, static_cast<unsigned long long>(run.bytes), wire, ratio,
                 j.wireTarget, met ? "met" : "MISSED");
     if (j.storingPauses > 0) {
-      std::printf("           less %.2f s of pauses for the pedal's storing: %.2f s, %.3fx the wire time\n",
-                  j.storingPauses, run.seconds - j.storingPauses, (run.seconds - j.storingPauses) / wire);
+      std::printf("           of which up to %.2f s are pauses for the pedal's storing (%.3fx the wire time)\n",
+                  j.storingPauses, j.storingPauses / wire);
     }
     if (!run.ok) std::printf("           %s\n", run.message.c_str());
   }
