@@ -48,20 +48,22 @@ uint8_t Low(uint16_t value) { return static_cast<uint8_t>(value & 0xFF); }
 class ReplyWaits {
  public:
   ReplyWaits(const LinkOptions& options, std::size_t expectedBytes)
-      : options_(options),
-        wait_(FirstByteWait(options, expectedBytes)),
-        deadline_(Clock::now() + wait_) {}
+      : options_(options), wait_(FirstByteWait(options, expectedBytes)) {}
 
-  milliseconds Next() const {
+  milliseconds Next() {
+    const Clock::time_point now = Clock::now();
+    if (!deadline_) {
+      deadline_ = now + wait_;
+      return wait_;
+    }
     if (options_.classic) return wait_;
-    const auto left = std::chrono::ceil<milliseconds>(deadline_ - Clock::now());
-    return std::max(left, options_.timeouts.interByte);
+    return std::max(std::chrono::ceil<milliseconds>(*deadline_ - now), options_.timeouts.interByte);
   }
 
  private:
   const LinkOptions& options_;
   milliseconds wait_;
-  Clock::time_point deadline_;
+  std::optional<Clock::time_point> deadline_;  // set by the first read
 };
 
 }  // namespace
@@ -133,7 +135,7 @@ bool DeviceRequests::ReadChunk(uint8_t requestCommand, uint8_t replyCommand, uin
   // The pedal's answer is what counts; a failed write shows up as silence.
   SendRequest(requestCommand, address, length);
   Pause(link_.Options().pacing.afterRequest);
-  const ReplyWaits waits(link_.Options(), expected);
+  ReplyWaits waits(link_.Options(), expected);
   for (int attempt = 0; attempt < kReadsPerChunk; ++attempt) {
     const ReplyRead read = ReadReply(waits.Next(), expected);
     if (read.failed) return false;
@@ -190,7 +192,7 @@ WriteOutcome DeviceRequests::WritePatchRecord(std::span<const uint8_t> record, u
   const std::optional<uint16_t> address = PatchAddress(patchNumber);
   if (!address || !FitsPatchSlot(record.size())) return WriteOutcome::kRefused;
   SendRequest(CMD_WRITE, *address, static_cast<uint16_t>(record.size()), record);
-  const ReplyWaits waits(link_.Options(), kFrameOverhead);
+  ReplyWaits waits(link_.Options(), kFrameOverhead);
   for (int attempt = 0; attempt < kPatchAckReads; ++attempt) {
     const ReplyRead read = ReadReply(waits.Next(), kFrameOverhead);
     if (read.failed) return WriteOutcome::kNotAcknowledged;
