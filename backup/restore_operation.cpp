@@ -134,7 +134,7 @@ std::string DescribeStop(const WriteReport& report, const LinkOptions& options) 
   std::string text = kNotAllWritten;
   std::string advice;
   if (report.stop == WriteReport::Stop::kLinkGone) {
-    text += "\r\nThe KT-9 stopped answering while " + record + " was written.";
+    text += "\r\nThe KT-9 stopped answering while " + record + (report.stoppedAt < 0 ? " were" : " was") + " written.";
     advice = "Check the USB connection, then restore the backup again.";
   } else {
     char seconds[32];

@@ -180,8 +180,11 @@ WriteOutcome DeviceRequests::WriteSystemRecord(std::span<const uint8_t> record) 
   // The pedal may store the system record without a word: silence is fine,
   // garbage is not.
   if (read.failed || (read.gotBytes && !read.valid)) return WriteOutcome::kNotAcknowledged;
-  const WriteOutcome stored = WaitWhileBusy();
-  if (stored != WriteOutcome::kStored) return stored;
+  const BusyWait busy = PollUntilReady();
+  if (busy == BusyWait::kStillBusy) return WriteOutcome::kStillBusy;
+  // Silence to the write and to the poll is no acknowledgement: nobody is
+  // there to have stored anything.
+  if (busy == BusyWait::kNoAnswer && !read.gotBytes) return WriteOutcome::kNotAcknowledged;
   // The pedal takes its new system settings into use after storing them and
   // answers nothing meanwhile.
   Pause(link_.Options().pacing.afterSystemWrite);
@@ -206,17 +209,22 @@ WriteOutcome DeviceRequests::WritePatchRecord(std::span<const uint8_t> record, u
 }
 
 WriteOutcome DeviceRequests::WaitWhileBusy() {
+  // A poll that fails, or a status that is neither busy nor ready, ends the
+  // wait: the write has been acknowledged and the pedal has its data.
+  return PollUntilReady() == BusyWait::kStillBusy ? WriteOutcome::kStillBusy : WriteOutcome::kStored;
+}
+
+DeviceRequests::BusyWait DeviceRequests::PollUntilReady() {
   const RequestPacing& pacing = link_.Options().pacing;
   const auto deadline = Clock::now() + pacing.busyLimit;
   for (;;) {
     // Polls go out `betweenBusyPolls` apart, the exchange itself included
     // (the classic pace paused that long after each answer).
     const auto polled = Clock::now();
-    // A poll that fails, or a status that is neither busy nor ready, ends
-    // the wait: the write has been acknowledged and the pedal has its data.
     const std::optional<uint8_t> status = ReadStatus();
-    if (status != uint8_t{1}) return WriteOutcome::kStored;
-    if (Clock::now() >= deadline) return WriteOutcome::kStillBusy;
+    if (!status) return BusyWait::kNoAnswer;
+    if (*status != 1) return BusyWait::kReady;
+    if (Clock::now() >= deadline) return BusyWait::kStillBusy;
     if (link_.Options().classic) {
       Pause(pacing.betweenBusyPolls);
     } else {

@@ -82,8 +82,9 @@ class DeviceRequests {
   std::optional<uint8_t> ReadStatus();
 
   // Writes the system record at 0x0A00 and waits until the pedal has stored
-  // it. Silence counts as the acknowledgement; a reply that is not a valid
-  // frame does not.
+  // it. Silence counts as the acknowledgement, unless the busy poll after it
+  // goes unanswered too (the pedal is gone); a reply that is not a valid
+  // frame does not count.
   WriteOutcome WriteSystemRecord(std::span<const uint8_t> record);
 
   // Writes a patch record into patch slot `patchNumber` (0 to 98) and waits
@@ -99,6 +100,11 @@ class DeviceRequests {
   const ReplyParser& Parser() const { return parser_; }
 
  private:
+  enum class BusyWait { kReady, kNoAnswer, kStillBusy };
+  // The busy polls of WaitWhileBusy, telling a poll that went unanswered
+  // from a ready pedal.
+  BusyWait PollUntilReady();
+
   struct ReplyRead {
     bool failed = false;    // the read call itself failed
     bool gotBytes = false;  // anything arrived

@@ -187,10 +187,16 @@ TEST_F(RestoreTest, StopsWhenThePedalIsGoneOrStaysBusy) {
   const std::string file = BackupFileText(RecordLayout::Extended, 99, 71);
   struct Case {
     const char* fault;
-    int patchesTaken;  // the first patches the pedal holds afterwards
+    int patchesTaken;  // the first patches the pedal holds afterwards, -1: not even the system record
     OperationError error;
     const char* message;
   } const cases[] = {
+      {"go-silent:write@1", -1, OperationError::NoAnswer,
+       "Failed: Not all data could be written to the KT-9 Device\r\n"
+       "The KT-9 stopped answering while the system settings were written.\r\n"
+       "Written: nothing.\r\n"
+       "Not written: the system settings and patches 1 to 99.\r\n"
+       "Check the USB connection, then restore the backup again."},
       {"go-silent:write@5", 3, OperationError::NoAnswer,
        "Failed: Not all data could be written to the KT-9 Device\r\n"
        "The KT-9 stopped answering while patch 4 was written.\r\n"
@@ -212,8 +218,10 @@ TEST_F(RestoreTest, StopsWhenThePedalIsGoneOrStaysBusy) {
     ui_.openPath = WriteBackupFile(file);
     EXPECT_EQ(RunRestore(ui_, options_, lastBackupPath_).error, c.error);
     EXPECT_EQ(ui_.messages, std::vector<std::string>{c.message});
-    const std::string taken = BackupFileText(RecordLayout::Extended, c.patchesTaken, 71);
-    EXPECT_TRUE(MemoryAfterStop() == AfterRestore(before, RecordLayout::Extended, taken).bytes);
+    const PedalImage after = c.patchesTaken < 0 ? before
+                             : AfterRestore(before, RecordLayout::Extended,
+                                            BackupFileText(RecordLayout::Extended, c.patchesTaken, 71));
+    EXPECT_TRUE(MemoryAfterStop() == after.bytes);
   }
 }
 

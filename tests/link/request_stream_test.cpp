@@ -142,6 +142,8 @@ TEST(RequestStream, SystemRecordSilenceIsAnAckButALostLinkIsNot) {
   acked.Answer({Status(0)});
   ScriptedStream gone;
   gone.HangUp();
+  ScriptedStream silentToo(quick);  // no answer to the write nor to the poll
+  EXPECT_EQ(DeviceRequests(silentToo).WriteSystemRecord(record), WriteOutcome::kNotAcknowledged);
   EXPECT_EQ(DeviceRequests(silent).WriteSystemRecord(record), WriteOutcome::kStored);
   EXPECT_EQ(DeviceRequests(acked).WriteSystemRecord(record), WriteOutcome::kStored);
   EXPECT_EQ(DeviceRequests(gone).WriteSystemRecord(record), WriteOutcome::kNotAcknowledged);
