@@ -185,8 +185,9 @@ WriteOutcome DeviceRequests::WriteSystemRecord(std::span<const uint8_t> record) 
   // Silence to the write and to the poll is no acknowledgement: nobody is
   // there to have stored anything.
   if (busy == BusyWait::kNoAnswer && !read.gotBytes) return WriteOutcome::kNotAcknowledged;
-  // The pedal takes its new system settings into use after storing them and
-  // answers nothing meanwhile.
+  // The first programs for the pedal left it half a second after storing its
+  // system settings, which change how the whole pedal works, before the
+  // next write; kept, as nothing says the pedal does without it.
   Pause(link_.Options().pacing.afterSystemWrite);
   return WriteOutcome::kStored;
 }

@@ -33,12 +33,13 @@ struct LinkTimeouts {
 };
 
 // The pauses of the request protocol. The ones left are for the pedal's
-// storing: after a write it is busy until the data is in its memory, and it
-// takes the system record into use before it can answer again. Tests shorten
-// them; the defaults are the pedal's values.
+// storing: after a write it is busy until the data is in its memory, and the
+// first programs for the pedal gave it half a second more after the system
+// record, which changes how the whole pedal works. Tests shorten them; the
+// defaults are the pedal's values.
 struct RequestPacing {
   std::chrono::milliseconds afterRequest{0};        // before a reply is read (0: the read waits anyway)
-  std::chrono::milliseconds afterSystemWrite{500};  // the pedal applies its new system settings
+  std::chrono::milliseconds afterSystemWrite{500};  // after the system record is stored
   std::chrono::milliseconds betweenBusyPolls{10};   // a busy pedal is asked again this soon
   std::chrono::milliseconds betweenEmptyAcks{0};    // after an empty read for a patch write's ack
   std::chrono::milliseconds busyLimit{30000};       // a pedal busy for longer has failed the write

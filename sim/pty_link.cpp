@@ -82,7 +82,9 @@ bool PtyLink::Send(std::span<const uint8_t> bytes) {
   const std::size_t slice = std::max<std::size_t>(1, baud_ / 10 / 1000);  // about a millisecond's worth
   for (std::size_t sent = 0; sent < bytes.size();) {
     const std::size_t count = std::min(slice, bytes.size() - sent);
-    std::this_thread::sleep_until(start + WireTime(sent));
+    // A slice goes out once its last byte would have crossed the line: the
+    // PC never has a byte sooner than from a real line.
+    std::this_thread::sleep_until(start + WireTime(sent + count));
     if (!WriteAll(bytes.data() + sent, count)) return false;
     sent += count;
   }
