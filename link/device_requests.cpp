@@ -52,18 +52,20 @@ class ReplyWaits {
 
   milliseconds Next() {
     const Clock::time_point now = Clock::now();
-    if (!deadline_) {
+    if (!started_) {
+      started_ = true;
       deadline_ = now + wait_;
       return wait_;
     }
     if (options_.classic) return wait_;
-    return std::max(std::chrono::ceil<milliseconds>(*deadline_ - now), options_.timeouts.interByte);
+    return std::max(std::chrono::ceil<milliseconds>(deadline_ - now), options_.timeouts.interByte);
   }
 
  private:
   const LinkOptions& options_;
   milliseconds wait_;
-  std::optional<Clock::time_point> deadline_;  // set by the first read
+  bool started_ = false;
+  Clock::time_point deadline_{};  // set by the first read
 };
 
 }  // namespace

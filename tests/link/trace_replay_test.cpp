@@ -4,9 +4,10 @@
 // system record, writes a patch (the pedal busy for two polls) and reads its
 // name back; the system record's reply came in two pieces.
 //
-// To record it again (after a deliberate change to what is sent):
-//   kt9-link-tests --gtest_also_run_disabled_tests \
-//     --gtest_filter='TraceReplay.DISABLED_Record' 2> tests/link/fixtures/session.trace
+// To record it again (after a deliberate change to what is sent), from the
+// source folder:
+//   build/bin/kt9-link-tests --gtest_also_run_disabled_tests
+//     --gtest_filter=TraceReplay.DISABLED_Record 2> tests/link/fixtures/session.trace
 #include <gtest/gtest.h>
 
 #include <fstream>
