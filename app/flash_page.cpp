@@ -235,8 +235,8 @@ void CFlashPage::ShowState() {
 
 void CFlashPage::showEvent(QShowEvent* event) {
   // Shown because its tab was chosen (or the window came up), not because
-  // the desktop uncovered it.
-  if (!event->spontaneous()) {
+  // the desktop uncovered it; never while an update runs on the page.
+  if (!event->spontaneous() && !updating_) {
     status_.clear();
     verified_ = false;
     ShowState();
@@ -343,6 +343,8 @@ void CFlashPage::OnBrowse() {
 // After every attempt the page is unverified again: the pedal must be
 // verified anew before another update.
 void CFlashPage::OnUpgrade() {
+  updating_ = true;
+  emit UpdateRunning(true);
   verify_->setEnabled(false);
   browseButton_->setEnabled(false);
   {
@@ -358,6 +360,8 @@ void CFlashPage::OnUpgrade() {
   verified_ = false;
   ShowState();
   UpdateControls();
+  updating_ = false;
+  emit UpdateRunning(false);
 }
 
 void CFlashPage::PumpMessages() { QCoreApplication::processEvents(); }

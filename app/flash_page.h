@@ -66,6 +66,12 @@ class CFlashPage : public CPropertyPage {
   const std::string& Status() const { return status_; }
   const std::string& FirmwarePath() const { return firmwarePath_; }
   bool FromFile() const { return fromFile_; }  // "Other firmware file" chosen
+  bool Updating() const { return updating_; }
+
+ signals:
+  // True when an update starts, false when it has ended: the window holding
+  // the page lets nothing else happen in between.
+  void UpdateRunning(bool running);
 
  public slots:
   void OnVerify();
@@ -96,6 +102,7 @@ class CFlashPage : public CPropertyPage {
   std::string status_;
   std::string firmwarePath_;
   bool fromFile_ = false;
+  bool updating_ = false;
 
   CStaticEx* title_;
   QLineEdit* statusEdit_;

@@ -34,21 +34,42 @@ CKT9AssistantDlg::CKT9AssistantDlg(ProgramState& state, QWidget* parent)
 
   // Tabs in this order; each page's tab shows its title.
   sheet_->AddPage(new CBackupPage(state.lastBackupPath, state.link, sheet_));
-  sheet_->AddPage(new CFlashPage(state.communicator, sheet_));
+  auto* flashPage = new CFlashPage(state.communicator, sheet_);
+  sheet_->AddPage(flashPage);
+  connect(flashPage, &CFlashPage::UpdateRunning, this, [this](bool running) { LockForUpdate(running); });
 
   const QRect marked = units.Rect(5, 5, 505, 285);
   sheet_->setGeometry(QRect(marked.topLeft() - QPoint(kSheetOffset, kSheetOffset), sheet_->sizeHint()));
 
-  auto* quit = new QPushButton(QStringLiteral("Quit"), this);
-  quit->setDefault(true);
-  units.Place(quit, 440, 295, 50, 14);
-  connect(quit, &QPushButton::clicked, this, &QDialog::accept);
+  quit_ = new QPushButton(QStringLiteral("Quit"), this);
+  quit_->setDefault(true);
+  units.Place(quit_, 440, 295, 50, 14);
+  connect(quit_, &QPushButton::clicked, this, &QDialog::accept);
 
-  InstallAboutEntry(*this, QString::fromUtf8(kAboutMenuText), [this] { ShowAboutBox(); });
+  // The about box is modal: opened from inside the update's message pump,
+  // it would hold the update until it is closed.
+  InstallAboutEntry(*this, QString::fromUtf8(kAboutMenuText), [this] {
+    if (!lockedForUpdate_) ShowAboutBox();
+  });
+}
+
+void CKT9AssistantDlg::LockForUpdate(bool locked) {
+  lockedForUpdate_ = locked;
+  // A disabled tab cannot be chosen, and its page with its buttons is
+  // disabled along with it.
+  for (int i = 0; i < sheet_->count(); ++i) {
+    if (i != sheet_->currentIndex()) sheet_->setTabEnabled(i, !locked);
+  }
+  quit_->setEnabled(!locked);
+}
+
+void CKT9AssistantDlg::done(int result) {
+  if (lockedForUpdate_) return;
+  QDialog::done(result);
 }
 
 void CKT9AssistantDlg::closeEvent(QCloseEvent* event) {
-  if (!isEnabled()) {
+  if (!isEnabled() || lockedForUpdate_) {
     event->ignore();
     return;
   }

@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+class QPushButton;
+
 namespace kt9 {
 
 class CKT9PropertySheet;
@@ -17,13 +19,25 @@ class CKT9AssistantDlg : public QDialog {
   CKT9PropertySheet* Sheet() const { return sheet_; }
   void ShowAboutBox();
 
+  // While a firmware update runs, the window serves it alone: the other
+  // tab, Quit, the close box, Escape and the about box do nothing. A pedal
+  // whose flash is half written must see the update through.
+  void LockForUpdate(bool locked);
+  bool LockedForUpdate() const { return lockedForUpdate_; }
+
+  // Quit and Escape end the window through here.
+  void done(int result) override;
+
  protected:
   // A disabled window (a backup or restore is running) is not closed: the
   // operation must be allowed to finish writing the pedal or the file.
+  // Neither is a window locked for an update.
   void closeEvent(QCloseEvent* event) override;
 
  private:
   CKT9PropertySheet* sheet_;
+  QPushButton* quit_ = nullptr;
+  bool lockedForUpdate_ = false;
 };
 
 }  // namespace kt9

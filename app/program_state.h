@@ -5,12 +5,16 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "link/communicator.h"
 
 namespace kt9 {
 
 struct ProgramState {
+  ProgramState() = default;
+  explicit ProgramState(LinkOptions options) : link(std::move(options)) {}
+
   LinkOptions link = LinkOptions::FromEnvironment();
   std::string lastBackupPath;
   Communicator communicator{link};

@@ -49,10 +49,13 @@ BackupCheck CheckBackupText(std::string_view text, RecordLayout layout, const Re
 
 std::string DescribeBackupDamage(const std::string& path, const BackupCheck& check,
                                  const std::vector<Record>& patches) {
-  std::string text = "Warning: The backup was saved to " + path + ", but ";
+  constexpr const char* kNothingWritten = "Nothing was written; a file that was there before is unchanged.";
+  std::string text = "Failed: The backup was not saved to " + path + ": ";
   if (!check.readable) {
-    return text + "a restore would not accept the file: its system settings do not mark a record layout "
-                  "this program knows. The file was kept.";
+    return text +
+           "a restore would not accept it, as its system settings do not mark the record layout they "
+           "were read in (did the KT-9 answer the version read?). " +
+           kNothingWritten + " Make the backup again.";
   }
   text += "a restore of it would not give back the same data for:\r\n";
   if (check.systemDiffers) text += "\tthe system settings\r\n";
@@ -64,9 +67,8 @@ std::string DescribeBackupDamage(const std::string& path, const BackupCheck& che
     text += "\tthe patch list: it would restore " + std::to_string(check.patchesReadBack) + " patches instead of " +
             std::to_string(patches.size()) + "\r\n";
   }
-  return text +
-         "A backup file holds names as they are, and a name that holds a tag such as </PATCH> is misread. "
-         "The file was kept. Rename these on the KT-9 and make the backup again.";
+  return text + "A backup file holds names as they are, and a name that holds a tag such as </PATCH> is misread. " +
+         kNothingWritten + " Rename these on the KT-9 and make the backup again.";
 }
 
 }  // namespace kt9

@@ -1,5 +1,5 @@
-// The check of a backup file just saved: read back as a restore would read
-// it, does it give the records it was written from?
+// The check of a backup file's text before it is saved: read back as a
+// restore would read it, does it give the records it was written from?
 //
 // The file format has no escaping. A patch name made only of characters the
 // pedal allows can still hold a tag ("</PATCH>", "<patch_bpm>"), and the
@@ -38,7 +38,8 @@ struct BackupCheck {
 BackupCheck CheckBackupText(std::string_view text, RecordLayout layout, const Record& system,
                             const std::vector<Record>& patches);
 
-// The words for the user about a saved file whose check found damage.
+// The words for the user about a file that was not saved because its check
+// found damage.
 std::string DescribeBackupDamage(const std::string& path, const BackupCheck& check,
                                  const std::vector<Record>& patches);
 

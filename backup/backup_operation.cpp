@@ -1,44 +1,15 @@
 #include "backup/backup_operation.h"
 
-#include <vector>
-
 #include "backup/backup_check.h"
 #include "backup/backup_writer.h"
 #include "backup/file_io.h"
 #include "backup/operation_steps.h"
+#include "backup/pedal_records.h"
 #include "link/device_requests.h"
 
 namespace kt9 {
 
 namespace {
-
-struct PedalRecords {
-  RecordLayout layout;
-  Record system;
-  bool systemRead = false;
-  std::vector<Record> patches;  // those read, in slot order
-};
-
-// The system record, then every patch slot, one request each. The first
-// record that cannot be read ends the reading: only a complete set is saved,
-// and a pedal that has stopped answering would cost each slot its time-out.
-PedalRecords ReadPedalRecords(DeviceRequests& requests, OperationUi& ui, RecordLayout layout) {
-  PedalRecords records{layout, MakeSystemRecord(layout), false, {}};
-  records.systemRead = requests.ReadBlock(CMD_READ, REPLY_READ, kSystemAddress, records.system);
-  if (!records.systemRead) return records;
-  ui.ProgressAdvance();
-  ui.PumpMessages();
-  ui.ProgressSetStatus("Reading PATCH data");
-  for (int slot = 0; slot < kPatchSlots; ++slot) {
-    Record patch = MakePatchRecord(layout);
-    if (!requests.ReadBlock(CMD_READ, REPLY_READ, *PatchAddress(slot), patch)) break;
-    SanitizePatchName(patch);
-    records.patches.push_back(std::move(patch));
-    ui.ProgressAdvance();
-    ui.PumpMessages();
-  }
-  return records;
-}
 
 // Nothing but a complete set is saved: a backup without a patch would
 // restore an empty slot over the owner's patch.
@@ -52,12 +23,17 @@ OperationOutcome JudgeRecords(const PedalRecords& records, OperationUi& ui) {
   return {};
 }
 
-// Writes the file so that an older one at the path survives any failure,
-// then reads it back as a restore would. A backup only counts once both
-// hold.
+// Checks the text as a restore would read it before anything touches the
+// disk, so a text that would not restore never replaces an older backup;
+// then writes it so that an older one survives any failure, and reads the
+// file back. A backup only counts once all three hold.
 OperationOutcome SaveBackup(const std::string& path, const PedalRecords& records, OperationUi& ui) {
   std::string text;
   WriteBackupText(records.layout, records.system, records.patches, text);
+  const BackupCheck check = CheckBackupText(text, records.layout, records.system, records.patches);
+  if (!check.Good(records.patches.size())) {
+    return Fail(ui, OperationError::VerificationFailed, DescribeBackupDamage(path, check, records.patches));
+  }
   std::string error;
   if (!WriteFileAtomically(path, text, &error)) {
     return Fail(ui, OperationError::SaveFailed,
@@ -68,10 +44,6 @@ OperationOutcome SaveBackup(const std::string& path, const PedalRecords& records
     return Fail(ui, OperationError::SaveFailed,
                 "Warning: The backup was saved to " + path + ", but it does not read back as written" +
                     (saved ? std::string(".") : ": " + error + ".") + " Make the backup again, to another place.");
-  }
-  const BackupCheck check = CheckBackupText(*saved, records.layout, records.system, records.patches);
-  if (!check.Good(records.patches.size())) {
-    return Fail(ui, OperationError::VerificationFailed, DescribeBackupDamage(path, check, records.patches));
   }
   return {};
 }

@@ -21,9 +21,11 @@ struct BackupSummary {
 
 // Runs one backup on a link of its own, opened from `link` and closed before
 // the save prompt. `lastBackupPath` starts the save prompt and becomes the
-// chosen path. The file replaces an older one only once it is complete on
-// the disk, and is read back and compared with the pedal's records before the
-// backup counts as completed. `summary` (when given) is filled on completion.
+// chosen path. The text is first read back in memory as a restore would read
+// it and compared with the pedal's records; only a text that passes is
+// written, replacing an older file only once it is complete on the disk, and
+// the file is read back before the backup counts as completed. `summary`
+// (when given) is filled on completion.
 OperationOutcome RunBackup(OperationUi& ui, const LinkOptions& link, std::string& lastBackupPath,
                           BackupSummary* summary = nullptr);
 

@@ -13,6 +13,7 @@ namespace kt9 {
 namespace {
 
 constexpr std::string_view kRootTag = "<KT-9>";
+constexpr std::string_view kRootEndTag = "</KT-9>";
 
 // Joins a few pieces (a tag's brackets, an inline block's prefix, an element
 // name) without touching the heap for the short names of the file.
@@ -95,17 +96,25 @@ std::string_view ContentOf(const std::optional<ElementMatch>& match) {
   return match ? match->content : std::string_view{};
 }
 
+// What the walk does with the places its count promised but no search finds.
+enum class MissingEntries {
+  ReadEmpty,  // each gives an empty content: a fixed list's place reads as zero
+  Stop,       // the walk ends: a start tag inside an entry's text is no entry
+};
+
 // The vector walk: the entries named `item` of the vector element `vector`
 // in `scope`, in document order, at most `limit` of them. Each entry's content
-// goes to `entry` with its place number; an entry whose search failed gives
-// an empty content, and so does every entry after it.
+// goes to `entry` with its place number. The count takes every start tag,
+// even one inside an entry's text (a patch name may hold "<PATCH>"), so the
+// searches can run out before the count does.
 void WalkVector(std::string_view scope, std::string_view vector, std::string_view item, std::size_t limit,
-                const std::function<void(std::size_t, std::string_view)>& entry) {
+                MissingEntries missing, const std::function<void(std::size_t, std::string_view)>& entry) {
   const std::string_view content = ContentOf(FindElement(scope, vector, 0));
   const std::size_t count = std::min(CountElements(content, item), limit);
   std::size_t position = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const auto match = FindElement(content, item, position);
+    if (!match && missing == MissingEntries::Stop) return;
     entry(i, ContentOf(match));
     position = match ? match->endTag : std::string_view::npos;
   }
@@ -136,9 +145,10 @@ void ReadFields(const RecordType& type, RecordLayout layout, std::string_view sc
       case FieldKind::List: {
         const std::size_t stride = field.type->Size(layout);
         const auto items = SubRecord(record, field.offset, FieldSize(field, layout));
-        WalkVector(scope, name.View(), field.item, field.count, [&](std::size_t i, std::string_view content) {
-          ReadFields(*field.type, layout, content, SubRecord(items, i * stride, stride), {});
-        });
+        WalkVector(scope, name.View(), field.item, field.count, MissingEntries::ReadEmpty,
+                   [&](std::size_t i, std::string_view content) {
+                     ReadFields(*field.type, layout, content, SubRecord(items, i * stride, stride), {});
+                   });
         break;
       }
       case FieldKind::Inline:
@@ -166,10 +176,14 @@ bool ReadPatches(std::string_view text, RecordLayout layout, std::vector<Record>
   if (!HasRoot(text)) return false;
   patches.clear();
   Record working = MakePatchRecord(layout);
-  WalkVector(text, "PATCH_VEC", "PATCH", std::string_view::npos, [&](std::size_t, std::string_view content) {
-    ReadFields(PatchRecordType(), layout, content, working, {});
-    patches.push_back(working);
-  });
+  // Every record comes from a PATCH element that is there: a "<PATCH>" inside
+  // a name adds to the count but to no search, and must not add an empty
+  // patch (a converted copy would gain one more on every pass).
+  WalkVector(text, "PATCH_VEC", "PATCH", kMostPatchesRead, MissingEntries::Stop,
+             [&](std::size_t, std::string_view content) {
+               ReadFields(PatchRecordType(), layout, content, working, {});
+               patches.push_back(working);
+             });
   return true;
 }
 
@@ -262,6 +276,27 @@ std::optional<BackupContents> ReadBackupText(std::string_view text) {
     ReadPatchesLegacy(text, contents.patches);
   }
   return contents;
+}
+
+FileCompleteness CheckCompleteness(std::string_view text, const BackupContents& contents) {
+  FileCompleteness completeness;
+  const std::size_t root = text.find(kRootTag);
+  completeness.rootClosed = root != std::string_view::npos && text.find(kRootEndTag, root) != std::string_view::npos;
+  completeness.patches = contents.patches.size();
+  return completeness;
+}
+
+std::string DescribeIncompleteFile(const FileCompleteness& completeness) {
+  if (completeness.Complete()) return {};
+  const bool fewPatches = completeness.patches < static_cast<std::size_t>(kPatchSlots);
+  std::string text = "it ";
+  if (!completeness.rootClosed) text += "ends before its closing </KT-9> tag";
+  if (!completeness.rootClosed && fewPatches) text += " and ";
+  if (fewPatches) {
+    text +=
+        "holds only " + std::to_string(completeness.patches) + " of the " + std::to_string(kPatchSlots) + " patches";
+  }
+  return text;
 }
 
 std::string UnrecognisedBackupReason(std::string_view text) {

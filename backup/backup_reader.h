@@ -77,7 +77,7 @@ bool ReadPatchesExtended(std::string_view text, std::vector<Record>& patches);
 struct BackupContents {
   RecordLayout layout;
   Record system;
-  std::vector<Record> patches;  // as many as the file holds, possibly more than 99
+  std::vector<Record> patches;  // as many as the file holds (up to kMostPatchesRead), possibly more than 99
 };
 
 // The whole file: its layout and records, or nothing when not recognised.
@@ -86,5 +86,29 @@ std::optional<BackupContents> ReadBackupText(std::string_view text);
 // Why `text`, which ReadBackupText did not recognise, is no KT-9 Backup file
 // this program can read, in words for the user ("it has no <KT-9> element").
 std::string UnrecognisedBackupReason(std::string_view text);
+
+// A file is read into at most this many patch records. No backup holds more
+// than the pedal's 99, and a file of nothing but <PATCH> tags must not make
+// the program build a record for each: a 64 KB file would otherwise give
+// thousands, and a converted copy of it tens of megabytes.
+inline constexpr std::size_t kMostPatchesRead = 256;
+
+// Whether a file that reads holds a whole backup. Every file a backup writes
+// ends with </KT-9> and holds all 99 patches; a file without its closing root
+// tag, or with fewer patches, was cut short (a full disk, a copy or a
+// download stopped half way) or cut by hand. Restored, it would leave the
+// pedal's other patches as they were under a message that all went well.
+// The tolerance for elements missing inside a patch stays: only a file that
+// lacks whole patches, or its end, counts as cut.
+struct FileCompleteness {
+  bool rootClosed = false;
+  std::size_t patches = 0;
+  bool Complete() const { return rootClosed && patches >= static_cast<std::size_t>(kPatchSlots); }
+};
+FileCompleteness CheckCompleteness(std::string_view text, const BackupContents& contents);
+
+// What a cut file lacks, in words for the user ("it ends before its closing
+// </KT-9> tag and holds only 50 of the 99 patches"); empty for a complete one.
+std::string DescribeIncompleteFile(const FileCompleteness& completeness);
 
 }  // namespace kt9

@@ -1,8 +1,11 @@
+#include "backup/file_io.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-
-#include "backup/file_io.h"
+#include <filesystem>
+#include <fstream>
+#include <system_error>
 
 namespace kt9 {
 
@@ -24,6 +27,39 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::string* e
     return std::nullopt;
   }
   return bytes;
+}
+
+bool CanWriteBeside(const std::string& path, std::string* error) {
+  namespace fs = std::filesystem;
+  const fs::path target(std::u8string(reinterpret_cast<const char8_t*>(path.data()), path.size()));
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  const std::u8string shown = folder.u8string();
+  const std::string name(reinterpret_cast<const char*>(shown.data()), shown.size());
+  std::error_code status;
+  if (!fs::exists(folder, status)) {
+    if (error) *error = "The folder " + name + " does not exist";
+    return false;
+  }
+  if (!fs::is_directory(folder, status)) {
+    if (error) *error = name + " is not a folder";
+    return false;
+  }
+  // Permissions alone do not tell (a read-only mount, an ACL): try it. The
+  // path type carries the name to the platform as it is, wide on Windows.
+  errno = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const fs::path probe = folder / (".kt9-write-test-" + std::to_string(attempt));
+    if (fs::exists(probe, status)) continue;
+    if (std::ofstream(probe, std::ios::binary)) {
+      std::error_code ignored;
+      fs::remove(probe, ignored);
+      return true;
+    }
+    break;
+  }
+  if (error)
+    *error = "Cannot write in the folder " + name + (errno != 0 ? ": " + std::string(std::strerror(errno)) : "");
+  return false;
 }
 
 }  // namespace kt9

@@ -17,6 +17,12 @@ namespace kt9 {
 // `error` (when given) says what failed, naming the path.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error = nullptr);
 
+// Whether a new file can be made beside `path`: its folder exists and takes
+// a file (one is made and removed again). Asked before a long read of the
+// pedal, so a backup does not end in a folder that cannot hold it. `error`
+// says what is wrong, naming the folder.
+bool CanWriteBeside(const std::string& path, std::string* error = nullptr);
+
 // The file's exact bytes, or nothing when it cannot be opened or read
 // (`error` says why).
 std::optional<std::string> ReadWholeFile(const std::string& path, std::string* error = nullptr);

@@ -209,6 +209,18 @@ std::vector<Record> PatchListToLegacy(const std::vector<Record>& extended) {
   return out;
 }
 
+std::vector<std::string> ConversionLosses(RecordLayout from, RecordLayout to) {
+  if (from == to) return {};
+  if (to == RecordLayout::Legacy) {
+    return {"input settings 4 to 10, and the names and set_ values of all ten input settings",
+            "the input selections sys_inp_set0 to sys_inp_set2 (the GK inputs come from input settings 1 to 3)",
+            "the system's own GK_INP_VEC and normal guitar input fields",
+            "each patch's input selections pat_inp_set0 to pat_inp_set2",
+            "each patch's patch_bpm_local, patch_bpm and patch_depth"};
+  }
+  return {"each patch's patch_fxtarget"};
+}
+
 void ConvertContents(BackupContents& contents, RecordLayout to) {
   if (contents.layout == to) return;
   if (to == RecordLayout::Extended) {

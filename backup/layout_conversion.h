@@ -7,6 +7,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -72,5 +73,10 @@ std::vector<Record> PatchListToLegacy(const std::vector<Record>& extended);
 // Brings a whole backup's records into layout `to` (nothing to do when they
 // are in it already).
 void ConvertContents(BackupContents& contents, RecordLayout to);
+
+// The kinds of settings a file of layout `from` holds that records of layout
+// `to` cannot: what a conversion leaves out, in words for the user. Empty
+// when the layouts are the same.
+std::vector<std::string> ConversionLosses(RecordLayout from, RecordLayout to);
 
 }  // namespace kt9

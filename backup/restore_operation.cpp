@@ -6,10 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "backup/backup_acceptance.h"
+#include "backup/backup_check.h"
 #include "backup/backup_reader.h"
+#include "backup/backup_writer.h"
 #include "backup/file_io.h"
 #include "backup/layout_conversion.h"
 #include "backup/operation_steps.h"
+#include "backup/pedal_records.h"
+#include "backup/safety_store.h"
 #include "link/device_requests.h"
 
 namespace kt9 {
@@ -18,12 +23,18 @@ namespace {
 
 constexpr const char* kNothingWritten = "Nothing was written to the KT-9 Device.";
 
+// The file's records in the pedal's layout, and what the conversion left out.
+struct RestoreContents {
+  BackupContents records;
+  std::vector<std::string> losses;
+};
+
 // The file's records in the pedal's layout, or nothing (with a message and
 // `failure` filled) when the file must not be written. Everything is settled
 // before the first write, so a bad file never leaves the pedal half
 // overwritten.
-std::optional<BackupContents> LoadForPedal(const std::string& path, RecordLayout pedal, OperationUi& ui,
-                                           OperationOutcome& failure) {
+std::optional<RestoreContents> LoadForPedal(const std::string& path, RecordLayout pedal, OperationUi& ui,
+                                            OperationOutcome& failure) {
   std::string error;
   const std::optional<std::string> text = ReadWholeFile(path, &error);
   if (!text) {
@@ -31,39 +42,65 @@ std::optional<BackupContents> LoadForPedal(const std::string& path, RecordLayout
                    "Failed: The backup file could not be read.\r\n" + error + "\r\n" + kNothingWritten);
     return std::nullopt;
   }
-  std::optional<BackupContents> contents = ReadBackupText(*text);
-  if (!contents) {
-    failure = Fail(ui, OperationError::RefusedFile,
-                   "Failed: " + path + " is not a KT-9 Backup file this program can read: " +
-                       UnrecognisedBackupReason(*text) + ". " + kNothingWritten);
+  AcceptedBackup accepted = AcceptBackupText(path, *text);
+  if (!accepted.contents) {
+    failure = Fail(ui, OperationError::RefusedFile, "Failed: " + accepted.refusal + " " + kNothingWritten);
     return std::nullopt;
   }
-  // More PATCH elements than slots is no file the writer makes, but what a
-  // name holding "<PATCH>" reads as: the patches would land in the wrong
-  // slots, and past the last slot lies memory that is not the patch area.
-  if (contents->patches.size() > static_cast<std::size_t>(kPatchSlots)) {
-    failure = Fail(ui, OperationError::RefusedFile,
-                   "Failed: " + path + " holds " + std::to_string(contents->patches.size()) +
-                       " patches, more than the 99 the KT-9 has room for, so the file was refused. " +
-                       kNothingWritten);
+  std::optional<BackupContents>& contents = accepted.contents;
+  std::vector<std::string> losses = ConversionLosses(contents->layout, pedal);
+  RestoreContents restore{std::move(*contents), std::move(losses)};
+  ConvertContents(restore.records, pedal);
+  return restore;
+}
+
+// What the pedal holds now, saved before anything is overwritten. Its path,
+// or nothing (with a message and `failure` filled) when it could not be made.
+std::optional<std::string> MakeSafetyBackup(DeviceRequests& requests, OperationUi& ui, RecordLayout layout,
+                                            OperationOutcome& failure) {
+  ui.ProgressSetStatus("Reading SYSTEM data");
+  const PedalRecords records = ReadPedalRecords(requests, ui, layout);
+  if (!AllRead(records)) {
+    failure = Fail(ui, OperationError::ReadFailed, "Failed: The safety backup could not be made: the KT-9 did not give " +
+                   std::string(records.systemRead ? "" : "its system settings and ") + "all its patches (" +
+                   std::to_string(records.patches.size()) + " of 99 read). " + kNothingWritten);
     return std::nullopt;
   }
-  ConvertContents(*contents, pedal);
-  return contents;
+  std::string text;
+  WriteBackupText(layout, records.system, records.patches, text);
+  const BackupCheck check = CheckBackupText(text, layout, records.system, records.patches);
+  if (!check.Good(records.patches.size())) {
+    failure = Fail(ui, OperationError::ReadFailed, std::string("Failed: The safety backup could not be made: ") +
+                   (check.readable ? "a name on the KT-9 holds a tag such as </PATCH>, which a backup file cannot "
+                                     "hold. "
+                                   : "the KT-9's system settings do not mark the record layout its firmware version "
+                                     "selected (did it answer the version read?). ") +
+                   kNothingWritten);
+    return std::nullopt;
+  }
+  std::string error;
+  std::optional<std::string> path;
+  if (const std::optional<std::string> folder = SafetyBackupFolder(&error)) {
+    path = StoreSafetyBackup(*folder, text, std::chrono::system_clock::now(), &error);
+  }
+  if (!path) {
+    failure = Fail(ui, OperationError::SaveFailed,
+                   "Failed: The safety backup could not be saved.\r\n" + error + "\r\n" + kNothingWritten);
+  }
+  return path;
 }
 
 constexpr const char* kNotAllWritten = "Failed: Not all data could be written to the KT-9 Device";
 
-// What became of the records.
+// What became of the selected records.
 struct WriteReport {
   enum class Stop { kNone, kLinkGone, kStillBusy };
+  int errors = 0;
   bool systemWritten = false;
   std::vector<int> written;     // patch slots written
-  std::vector<int> notWritten;  // patch slots tried and failed, or never tried
+  std::vector<int> notWritten;  // selected patch slots tried and failed, or never tried
   Stop stop = Stop::kNone;
   int stoppedAt = -1;  // the slot being written when the writing stopped; -1: the system record
-
-  bool Complete() const { return systemWritten && notWritten.empty(); }
 };
 
 // Patch numbers as the owner counts them, from 1, runs joined: "patches 1
@@ -99,36 +136,43 @@ bool GoesOn(WriteOutcome outcome, DeviceRequests& requests, WriteReport& report,
   return false;
 }
 
-// The system record, then the patches in slot order. A failed record is
-// noted and the next goes on, so the pedal ends up holding as much of the
-// file as it took, unless the pedal is gone or stays busy (GoesOn).
-WriteReport WriteRecords(DeviceRequests& requests, OperationUi& ui, const BackupContents& contents) {
+// Every selected record is tried; a failed one is counted and the next goes
+// on, so the pedal ends up holding as much of the file as it took, unless the
+// pedal is gone or stays busy (GoesOn).
+WriteReport WriteRecords(DeviceRequests& requests, OperationUi& ui, const BackupContents& contents,
+                         const RestoreSelection& selection) {
   WriteReport report;
-  const int patches = static_cast<int>(contents.patches.size());
-  const WriteOutcome system = requests.WriteSystemRecord(contents.system);
-  report.systemWritten = system == WriteOutcome::kStored;
-  ui.ProgressAdvance();
-  ui.PumpMessages();
-  int slot = 0;
-  if (GoesOn(system, requests, report, -1)) {
-    ui.ProgressSetStatus("Writing PATCH data");
-    for (; slot < patches; ++slot) {
-      const WriteOutcome outcome = requests.WritePatchRecord(contents.patches[slot], static_cast<uint16_t>(slot));
-      (outcome == WriteOutcome::kStored ? report.written : report.notWritten).push_back(slot);
-      ui.ProgressAdvance();
-      ui.PumpMessages();
-      if (!GoesOn(outcome, requests, report, slot)) {
-        ++slot;
-        break;
-      }
-    }
+  ui.ProgressSetStatus("Writing SYSTEM data");
+  bool goesOn = true;
+  if (selection.system) {
+    const WriteOutcome outcome = requests.WriteSystemRecord(contents.system);
+    report.systemWritten = outcome == WriteOutcome::kStored;
+    if (!report.systemWritten) ++report.errors;
+    ui.ProgressAdvance();
+    goesOn = GoesOn(outcome, requests, report, -1);
   }
-  for (; slot < patches; ++slot) report.notWritten.push_back(slot);
+  ui.PumpMessages();
+  ui.ProgressSetStatus("Writing PATCH data");
+  for (const int slot : selection.patchSlots) {
+    if (!goesOn) {
+      report.notWritten.push_back(slot);
+      continue;
+    }
+    const auto index = static_cast<std::size_t>(slot);
+    const WriteOutcome outcome = index < contents.patches.size()
+                                     ? requests.WritePatchRecord(contents.patches[index], static_cast<uint16_t>(slot))
+                                     : WriteOutcome::kRefused;
+    (outcome == WriteOutcome::kStored ? report.written : report.notWritten).push_back(slot);
+    if (outcome != WriteOutcome::kStored) ++report.errors;
+    ui.ProgressAdvance();
+    ui.PumpMessages();
+    goesOn = GoesOn(outcome, requests, report, slot);
+  }
   return report;
 }
 
 // Why the writing stopped and where the pedal stands now.
-std::string DescribeStop(const WriteReport& report, const LinkOptions& options) {
+std::string DescribeStop(const WriteReport& report, const RestoreSelection& selection, const LinkOptions& options) {
   const std::string record =
       report.stoppedAt < 0 ? std::string("the system settings") : "patch " + std::to_string(report.stoppedAt + 1);
   std::string text = kNotAllWritten;
@@ -142,21 +186,83 @@ std::string DescribeStop(const WriteReport& report, const LinkOptions& options) 
     text += "\r\nThe KT-9 was still busy storing " + record + " after " + seconds + " seconds.";
     advice = "Switch the KT-9 off and on again, then restore the backup again.";
   }
-  text += "\r\nWritten: ";
-  if (report.systemWritten) text += "the system settings";
-  if (!report.written.empty()) text += std::string(report.systemWritten ? " and " : "") + PatchNumbers(report.written);
-  if (!report.systemWritten && report.written.empty()) text += "nothing";
-  text += ".\r\nNot written: ";
-  if (!report.systemWritten) text += "the system settings";
-  if (!report.notWritten.empty()) {
-    text += std::string(report.systemWritten ? "" : " and ") + PatchNumbers(report.notWritten);
+  std::vector<std::string> written, notWritten;
+  if (selection.system) (report.systemWritten ? written : notWritten).push_back("the system settings");
+  if (!report.written.empty()) written.push_back(PatchNumbers(report.written));
+  if (!report.notWritten.empty()) notWritten.push_back(PatchNumbers(report.notWritten));
+  const auto joined = [](const std::vector<std::string>& items) {
+    return items.empty() ? std::string("nothing") : items.size() == 1 ? items[0] : items[0] + " and " + items[1];
+  };
+  return text + "\r\nWritten: " + joined(written) + ".\r\nNot written: " + joined(notWritten) + ".\r\n" + advice;
+}
+
+bool ReadsBackAs(DeviceRequests& requests, uint16_t address, const Record& written) {
+  Record read(written.size(), 0);
+  return requests.ReadBlock(CMD_READ, REPLY_READ, address, read) && read == written;
+}
+
+// Every record written, read back and compared byte for byte: the names of
+// those that do not come back as written (or not at all).
+std::vector<std::string> ReadBack(DeviceRequests& requests, OperationUi& ui, const BackupContents& contents,
+                                  const RestoreSelection& selection) {
+  std::vector<std::string> differing;
+  ui.ProgressSetStatus("Reading the data back");
+  if (selection.system) {
+    if (!ReadsBackAs(requests, kSystemAddress, contents.system)) differing.push_back("the system settings");
+    ui.ProgressAdvance();
   }
-  return text + ".\r\n" + advice;
+  for (const int slot : selection.patchSlots) {
+    const auto index = static_cast<std::size_t>(slot);
+    if (index >= contents.patches.size() || !ReadsBackAs(requests, *PatchAddress(slot), contents.patches[index])) {
+      differing.push_back("patch " + std::to_string(slot + 1));
+    }
+    ui.ProgressAdvance();
+    ui.PumpMessages();
+  }
+  return differing;
+}
+
+std::string JoinedList(const std::vector<std::string>& items, const char* separator) {
+  std::string text;
+  for (const std::string& item : items) text += (text.empty() ? "" : separator) + item;
+  return text;
+}
+
+std::string WrittenRecords(const RestoreSelection& selection) {
+  const std::string patches =
+      std::to_string(selection.patchSlots.size()) + (selection.patchSlots.size() == 1 ? " patch" : " patches");
+  return selection.system ? "The system settings and " + patches : patches;
+}
+
+// The closing message: the quoted verdict first, then what was checked,
+// where the safety backup lies and what the conversion left out.
+std::string ClosingMessage(int errors, const std::vector<std::string>& differing, const RestoreSelection& selection,
+                           const std::optional<std::string>& safetyPath, const RestoreContents& contents) {
+  std::string text;
+  if (errors == 0 && differing.empty()) {
+    text = "Completed: All data written ok!\r\n" + WrittenRecords(selection) + " were written and verified.";
+  } else {
+    text = errors > 0 ? kNotAllWritten : "Failed: Not all data reads back as it was written";
+    if (!differing.empty()) text += "\r\nRead back different from the file: " + JoinedList(differing, ", ") + ".";
+  }
+  if (safetyPath) text += "\r\nWhat the KT-9 held before is saved in " + *safetyPath;
+  if (!contents.losses.empty()) {
+    text += std::string("\r\nThe ") + LayoutName(contents.records.layout) +
+            " layout of this KT-9 cannot hold these settings of the file, so they were left out: " +
+            JoinedList(contents.losses, "; ") + ".";
+  }
+  return text;
+}
+
+int Steps(const RestoreSelection& selection, bool safetyBackup) {
+  const int written = (selection.system ? 1 : 0) + static_cast<int>(selection.patchSlots.size());
+  return (safetyBackup ? 1 + kPatchSlots : 0) + 2 * written;
 }
 
 }  // namespace
 
-OperationOutcome RunRestore(OperationUi& ui, const LinkOptions& options, std::string& lastBackupPath) {
+OperationOutcome RunRestore(OperationUi& ui, const LinkOptions& options, std::string& lastBackupPath,
+                            const RestoreOptions& restore) {
   Communicator link(options);
   OperationOutcome outcome;
   if (!OpenPedalLink(link, ui, outcome)) return outcome;
@@ -166,17 +272,30 @@ OperationOutcome RunRestore(OperationUi& ui, const LinkOptions& options, std::st
   const std::optional<std::string> path = ui.AskOpenPath();
   if (!path) return OperationOutcome{OperationError::Cancelled, {}};
   lastBackupPath = *path;
-  const std::optional<BackupContents> contents = LoadForPedal(*path, *layout, ui, outcome);
+  const std::optional<RestoreContents> contents = LoadForPedal(*path, *layout, ui, outcome);
   if (!contents) return outcome;
   const ProgressWindow progress(ui, "Writing SYSTEM data");
-  const WriteReport report = WriteRecords(requests, ui, *contents);
+  ui.ProgressSetRange(0, Steps(restore.selection, restore.safetyBackup));
+  std::optional<std::string> safetyPath;
+  if (restore.safetyBackup) {
+    safetyPath = MakeSafetyBackup(requests, ui, *layout, outcome);
+    if (!safetyPath) return outcome;
+  }
+  const WriteReport report = WriteRecords(requests, ui, contents->records, restore.selection);
   if (report.stop != WriteReport::Stop::kNone) {
+    // Nothing more is asked of a pedal that is gone or stuck: no read-back.
+    std::string message = DescribeStop(report, restore.selection, options);
+    if (safetyPath) message += "\r\nWhat the KT-9 held before is saved in " + *safetyPath;
     const OperationError error =
         report.stop == WriteReport::Stop::kLinkGone ? OperationError::NoAnswer : OperationError::WriteFailed;
-    return Fail(ui, error, DescribeStop(report, options));
+    return Fail(ui, error, message);
   }
-  if (!report.Complete()) return Fail(ui, OperationError::WriteFailed, kNotAllWritten);
-  ui.ShowMessage("Completed: All data written ok!");
+  const int errors = report.errors;
+  const std::vector<std::string> differing = ReadBack(requests, ui, contents->records, restore.selection);
+  const std::string message = ClosingMessage(errors, differing, restore.selection, safetyPath, *contents);
+  if (errors > 0) return Fail(ui, OperationError::WriteFailed, message);
+  if (!differing.empty()) return Fail(ui, OperationError::VerificationFailed, message);
+  ui.ShowMessage(message);
   return {};
 }
 

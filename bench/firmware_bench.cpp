@@ -11,11 +11,8 @@
 #include "firmware/bootloader.h"
 #include "firmware/hex_reader.h"
 #include "firmware/hex_record.h"
-#include "tests/support/silent_ui.h"
 
 namespace {
-
-using kt9::test::SilentUi;
 
 // 16-byte data records with an upper-address record at each 64 KiB step.
 std::string MaximalHexFile() {
@@ -38,10 +35,9 @@ void BM_LoadMaximalHexFile(benchmark::State& state) {
   const std::string path = MaximalHexFile();
   kt9::TargetDevice target;
   kt9::BuildTargetDevice(target);
-  SilentUi ui;
   for (auto _ : state) {
     kt9::FirmwareImage image;
-    if (!kt9::LoadHexFile(image, path, target, ui) || image.CodeLength() != 0x553F0) {
+    if (!kt9::LoadHexFile(image, path, target) || image.CodeLength() != 0x553F0) {
       state.SkipWithError("the file did not load whole");
       break;
     }

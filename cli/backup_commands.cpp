@@ -1,12 +1,14 @@
 // kt9 backup and kt9 restore: the page's operations with the file from the
 // command line in place of the file prompts.
 #include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "backup/backup_operation.h"
+#include "backup/file_io.h"
 #include "backup/restore_operation.h"
 #include "cli/commands.h"
 #include "cli/terminal_ui.h"
@@ -16,6 +18,13 @@ namespace kt9::cli {
 namespace {
 
 int Backup(const CliContext& ctx, const std::string& file) {
+  // Reading the pedal takes a while; a folder that cannot take the file is
+  // said before, not after.
+  std::string error;
+  if (!CanWriteBeside(file, &error)) {
+    std::fprintf(stderr, "%s. Nothing was read from the KT-9.\n", error.c_str());
+    return kExitFailure;
+  }
   TerminalUi ui;
   ui.savePath = file;
   std::string lastBackupPath = file;
@@ -28,11 +37,35 @@ int Backup(const CliContext& ctx, const std::string& file) {
   return ExitStatus(outcome);
 }
 
-int Restore(const CliContext& ctx, const std::string& file) {
+struct RestoreArguments {
+  std::string file;
+  std::string patches;  // --patches LIST; empty: every patch
+  bool system = false;
+  bool noSafetyBackup = false;
+};
+
+// Without --patches and --system everything is written; with either, only
+// what they name.
+int Restore(const CliContext& ctx, const RestoreArguments& arguments) {
+  RestoreOptions options;
+  options.safetyBackup = !arguments.noSafetyBackup;
+  if (!arguments.patches.empty() || arguments.system) {
+    options.selection.system = arguments.system;
+    options.selection.patchSlots.clear();
+    if (!arguments.patches.empty()) {
+      std::string error;
+      const std::optional<std::vector<int>> slots = ParsePatchNumbers(arguments.patches, &error);
+      if (!slots) {
+        std::fprintf(stderr, "--patches: %s\n", error.c_str());
+        return kExitUsage;
+      }
+      options.selection.patchSlots = *slots;
+    }
+  }
   TerminalUi ui;
-  ui.openPath = file;
+  ui.openPath = arguments.file;
   std::string lastBackupPath;
-  return ExitStatus(RunRestore(ui, ctx.Link(), lastBackupPath));
+  return ExitStatus(RunRestore(ui, ctx.Link(), lastBackupPath, options));
 }
 
 }  // namespace
@@ -44,10 +77,19 @@ void AddBackupCommands(CLI::App& app, CliContext& ctx) {
       ->required();
   backup->callback([&ctx, backupFile] { ctx.exitCode = Backup(ctx, *backupFile); });
 
-  auto restoreFile = std::make_shared<std::string>();
+  auto restoreArguments = std::make_shared<RestoreArguments>();
   auto* restore = app.add_subcommand("restore", "Write a KT-9 Backup file into the pedal, overwriting what is there");
-  restore->add_option("FILE", *restoreFile, "The backup file to read")->required();
-  restore->callback([&ctx, restoreFile] { ctx.exitCode = Restore(ctx, *restoreFile); });
+  restore->add_option("FILE", restoreArguments->file, "The backup file to read")->required();
+  restore
+      ->add_option("--patches", restoreArguments->patches,
+                   "Write only these patches, numbered as the pedal shows them (e.g. 1-10,17); the system "
+                   "settings only with --system")
+      ->type_name("LIST");
+  restore->add_flag("--system", restoreArguments->system,
+                    "Write the system settings (with --patches, or alone to write nothing else)");
+  restore->add_flag("--no-safety-backup", restoreArguments->noSafetyBackup,
+                    "Do not save what the pedal holds before overwriting it");
+  restore->callback([&ctx, restoreArguments] { ctx.exitCode = Restore(ctx, *restoreArguments); });
 }
 
 }  // namespace kt9::cli

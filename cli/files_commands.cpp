@@ -1,10 +1,12 @@
 // kt9 show and kt9 convert: backup files without a pedal.
 #include <CLI/CLI.hpp>
-
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "backup/backup_acceptance.h"
+#include "backup/backup_check.h"
 #include "backup/backup_reader.h"
 #include "backup/backup_writer.h"
 #include "backup/field_table.h"
@@ -77,18 +79,57 @@ void Show(const std::string& path, CliContext& ctx) {
   }
 }
 
+// Whether two paths name one file, also when OUT does not exist yet.
+bool SameFile(const std::string& a, const std::string& b) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  if (fs::equivalent(a, b, error)) return true;
+  const fs::path first = fs::weakly_canonical(a, error);
+  if (error) return false;
+  const fs::path second = fs::weakly_canonical(b, error);
+  return !error && first == second;
+}
+
+// A file the restore would refuse is not converted, and the new file is
+// checked as a backup is before anything is written, so OUT is a file the
+// restore takes and gives back what it holds.
 void Convert(const std::string& target, const std::string& in, const std::string& out, CliContext& ctx) {
-  auto contents = LoadBackup(in);
-  if (!contents) {
+  if (SameFile(in, out)) {
+    std::fprintf(stderr,
+                 "IN and OUT are the same file (%s): the conversion would replace its only copy. Nothing was "
+                 "written; name another OUT.\n",
+                 in.c_str());
+    ctx.exitCode = kExitUsage;
+    return;
+  }
+  std::string error;
+  const auto original = ReadWholeFile(in, &error);
+  if (!original) {
+    std::fprintf(stderr, "%s\n", error.c_str());
     ctx.exitCode = kExitFailure;
     return;
   }
+  AcceptedBackup accepted = AcceptBackupText(in, *original);
+  if (!accepted.contents) {
+    std::fprintf(stderr, "%s Nothing was written.\n", accepted.refusal.c_str());
+    ctx.exitCode = kExitFailure;
+    return;
+  }
+  std::optional<BackupContents>& contents = accepted.contents;
   const RecordLayout to = target == "extended" ? RecordLayout::Extended : RecordLayout::Legacy;
   const RecordLayout from = contents->layout;
   ConvertContents(*contents, to);
   std::string text;
   WriteBackupText(to, contents->system, contents->patches, text);
-  std::string error;
+  const BackupCheck check = CheckBackupText(text, to, contents->system, contents->patches);
+  if (!check.Good(contents->patches.size())) {
+    std::string message = DescribeBackupDamage(out, check, contents->patches);
+    for (std::size_t at = message.find('\r'); at != std::string::npos; at = message.find('\r', at))
+      message.erase(at, 1);
+    std::fprintf(stderr, "%s\n", message.c_str());
+    ctx.exitCode = kExitFailure;
+    return;
+  }
   if (!WriteFileAtomically(out, text, &error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     ctx.exitCode = kExitFailure;

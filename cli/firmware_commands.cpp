@@ -18,6 +18,7 @@ struct UpdateOptions {
   bool restart = false;
   bool noRestart = false;
   bool verifyAnyhow = false;
+  bool noVerify = false;
 };
 
 // The page's Verify: open the link, ask the bootloader, print the status.
@@ -57,6 +58,7 @@ int Update(const CliContext& ctx, const UpdateOptions& options) {
   UpdateRequest request;
   request.status = status->text;  // the update refuses unless it says OK
   request.firmwarePath = options.hexFile;
+  request.verifyProgram = !options.noVerify;
   ui.ProgressOpen();
   ui.ProgressSetStatus("Writing the firmware");
   const OperationOutcome outcome = RunUpdate(link, request, ui);
@@ -78,6 +80,8 @@ void AddFirmwareCommands(CLI::App& app, CliContext& ctx) {
   restart->excludes(noRestart);
   update->add_flag("--verify-anyhow", options->verifyAnyhow,
                    "After a failure, declare the firmware verified all the same");
+  update->add_flag("--no-verify", options->noVerify,
+                   "Do not read the main program back before declaring it verified (saves one read per block)");
   update->callback([&ctx, options] { ctx.exitCode = Update(ctx, *options); });
 }
 

@@ -67,45 +67,52 @@ void StoreGrowing(std::vector<uint8_t>& bytes, std::size_t index, uint8_t value)
   bytes[index] = value;
 }
 
+void ClearImage(FirmwareImage& image) {
+  image.codeBytes.clear();
+  image.codeUsed.clear();
+  image.dataBytes.clear();
+  image.configBytes.clear();
+}
+
 class HexLoader {
  public:
-  HexLoader(FirmwareImage& image, const TargetDevice& target, OperationUi& ui)
-      : image_(image), target_(target), ui_(ui), family_(ClassifyFamily(target.deviceName)), rules_(RulesOf(family_)) {}
+  HexLoader(FirmwareImage& image, const TargetDevice& target)
+      : image_(image), target_(target), family_(ClassifyFamily(target.deviceName)), rules_(RulesOf(family_)) {}
 
-  bool Load(const std::string& path) {
-    image_.codeBytes.clear();
-    image_.codeUsed.clear();
-    image_.dataBytes.clear();
-    image_.configBytes.clear();
-    // A folder opens as a stream on some systems and then reads as empty.
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) return Fail(kCannotOpen);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Fail(kCannotOpen);
-    image_.fileName = path;
+  HexLoadResult Load(std::istream& in) {
+    ClearImage(image_);
     upperAddress_ = 0;
+    result_.loaded = ReadRecords(in);
+    if (result_.loaded) Finish();
+    return std::move(result_);
+  }
+
+ private:
+  // True when the end-of-file record was reached.
+  bool ReadRecords(std::istream& in) {
     for (;;) {
       // A file that ends before its end-of-file record reads as a blank line.
       const std::optional<HexRecord> record = ParseHexRecord(ReadLine(in).value_or(std::string{}));
       if (!record) return Fail(kMalformed);
       const uint8_t expected = ComputeHexChecksum(*record);
       if (expected != record->checksum) {
-        std::printf("%2X %2X\n", static_cast<unsigned>(expected), static_cast<unsigned>(record->checksum));
-        std::fflush(stdout);
+        char line[16];
+        std::snprintf(line, sizeof line, "%2X %2X\n", static_cast<unsigned>(expected),
+                      static_cast<unsigned>(record->checksum));
+        result_.checksumLine = line;
         return Fail(kBadChecksum);
       }
-      if (record->type == kHexEndOfFile) break;
+      if (record->type == kHexEndOfFile) return true;
       if (!Act(*record)) return false;
     }
-    Finish();
-    return true;
   }
 
- private:
-  bool Fail(const std::string& message) {
-    ui_.ShowMessage(message);
+  bool Fail(std::string message) {
+    result_.failure = std::move(message);
     return false;
   }
+
+  void Warn(std::string message) { result_.warnings.push_back(std::move(message)); }
 
   bool Act(const HexRecord& record) {
     switch (record.type) {
@@ -141,7 +148,7 @@ class HexLoader {
     const int64_t span = int64_t{rules_.configSpanFactor} * target_.configSize;
     if (address < base || address >= base + span) return;
     if (static_cast<int64_t>(image_.configBytes.size()) >= span) {
-      ui_.ShowMessage(kOutsideConfig);
+      Warn(kOutsideConfig);
       return;
     }
     const std::size_t offset = static_cast<std::size_t>(address - base);
@@ -154,7 +161,7 @@ class HexLoader {
     const int64_t span = int64_t{target_.dataSize} * rules_.scale;
     if (address < base || address >= base + span) return;
     if (static_cast<int64_t>(image_.dataBytes.size()) >= span) {
-      ui_.ShowMessage(kOutsideData);
+      Warn(kOutsideData);
       return;
     }
     const std::size_t offset = static_cast<std::size_t>(address - base);
@@ -187,7 +194,7 @@ class HexLoader {
   void PlaceCode(const HexRecord& record, uint32_t address) {
     if (address >= target_.codeSize) return;
     if (image_.codeBytes.size() >= target_.codeSize) {
-      ui_.ShowMessage(kOutsideCode);
+      Warn(kOutsideCode);
       return;
     }
     const std::size_t end = std::size_t{address} + record.count;
@@ -227,7 +234,7 @@ class HexLoader {
     if (mask.empty()) return;
     const bool wordPairs = family_ == DeviceFamily::FAMILY_CORE14 || family_ == DeviceFamily::FAMILY_CORE24;
     if (family_ == DeviceFamily::FAMILY_CORE14 && 2 * target_.configWords.size() != mask.size()) {
-      ui_.ShowMessage("invalid number of config words for " + target_.deviceName);
+      Warn("invalid number of config words for " + target_.deviceName);
     }
     for (std::size_t k = 0; k < target_.configWords.size(); ++k) {
       const uint32_t word = WordMask(target_.configWords[k]);
@@ -242,16 +249,37 @@ class HexLoader {
 
   FirmwareImage& image_;
   const TargetDevice& target_;
-  OperationUi& ui_;
   DeviceFamily family_;
   FamilyRules rules_;
   uint32_t upperAddress_ = 0;
+  HexLoadResult result_;
 };
 
 }  // namespace
 
-bool LoadHexFile(FirmwareImage& image, const std::string& path, const TargetDevice& target, OperationUi& ui) {
-  return HexLoader(image, target, ui).Load(path);
+std::vector<std::string> HexLoadResult::Messages() const {
+  std::vector<std::string> messages = warnings;
+  if (!failure.empty()) messages.push_back(failure);
+  return messages;
+}
+
+HexLoadResult LoadHexFile(FirmwareImage& image, const std::string& path, const TargetDevice& target) {
+  // A folder opens as a stream on some systems and then reads as empty.
+  std::error_code error;
+  std::ifstream in;
+  if (!std::filesystem::is_directory(path, error)) in.open(path, std::ios::binary);
+  if (!in.is_open()) {
+    ClearImage(image);
+    HexLoadResult result;
+    result.failure = kCannotOpen;
+    return result;
+  }
+  image.fileName = path;
+  return LoadHexStream(image, in, target);
+}
+
+HexLoadResult LoadHexStream(FirmwareImage& image, std::istream& in, const TargetDevice& target) {
+  return HexLoader(image, target).Load(in);
 }
 
 }  // namespace kt9

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "firmware/bootloader.h"
+#include "firmware/firmware_check.h"
 #include "firmware/firmware_image.h"
 #include "firmware/hex_reader.h"
 #include "firmware/program_folder.h"
@@ -88,11 +89,23 @@ FlashBlock FillBlock(const FirmwareImage& image, const Segment& segment, std::si
 }
 
 // The chip does not store the fourth byte of an instruction word, and erased
-// or unprogrammed bytes may come back either way: 0x00 against 0xFF is not a
-// difference.
-bool Tolerated(uint8_t written, uint8_t read) {
+// or unprogrammed bytes may come back either way: in the vector area 0x00
+// against 0xFF is not a difference.
+bool ToleratedInVectorArea(std::size_t, uint8_t written, uint8_t read) {
   return (written == 0x00 && read == 0xFF) || (written == 0xFF && read == 0x00);
 }
+
+// In the main program the three bytes the chip stores of every instruction
+// word must come back exactly; the fourth, which it does not store, reads
+// back as 0x00 or 0xFF whatever was sent.
+constexpr std::size_t kBytesPerWord = 4;
+bool ToleratedInMainProgram(std::size_t offset, uint8_t, uint8_t) {
+  return offset % kBytesPerWord == kBytesPerWord - 1;
+}
+
+// A block that read back all wrong would list some two hundred bytes; the
+// report names the first ones and counts them all.
+constexpr std::size_t kListedDifferences = 16;
 
 class UpdateRun {
  public:
@@ -102,6 +115,7 @@ class UpdateRun {
   // failure ends the work and gives the outcome its kind.
   bool ReadSavedHeads();
   bool WriteMainSegment();
+  bool VerifyMainSegment();
   bool WriteVectorSegment();
   bool DeclareVerified();
 
@@ -110,6 +124,10 @@ class UpdateRun {
 
  private:
   bool WriteVectorBlock(const Segment& segment, std::size_t z);
+  // Reads the block at `address` back and compares its first `count` bytes
+  // with `written`; a difference the rule does not tolerate is a failure.
+  bool ReadBackBlock(uint32_t address, const FlashBlock& written, std::size_t count,
+                     bool (*tolerated)(std::size_t offset, uint8_t written, uint8_t read));
   bool Failure(OperationError error, std::string text);
 
   Communicator& link_;
@@ -152,7 +170,6 @@ bool UpdateRun::WriteMainSegment() {
   if (!EraseFlashPages(link_, static_cast<uint8_t>(pages), static_cast<uint32_t>(segment->start / 2))) {
     return Failure(OperationError::WriteFailed, "Error: Failed erasing flash memory");
   }
-  // The main program is not read back: only the vector area is.
   for (std::size_t n = 0; n < segment->Blocks(); ++n) {
     ui_.ProgressSetPosition(static_cast<int>(n));
     const FlashBlock block = FillBlock(image_, *segment, n, nullptr);
@@ -161,6 +178,23 @@ bool UpdateRun::WriteMainSegment() {
       return Failure(OperationError::WriteFailed,
                      Format("Error: Failed writing to flash memory at adress [%xh]", segment->BlockAddress(n)));
     }
+  }
+  return true;
+}
+
+// The main program is read back whole before the vector area points the
+// pedal at it: a block that did not program is found while the bootloader
+// still runs, and VerifyOK is not sent for it.
+bool UpdateRun::VerifyMainSegment() {
+  const std::optional<Segment> segment = MainSegment(image_);
+  if (!segment) return true;
+  ui_.ProgressSetStatus("Verifying the firmware");
+  for (std::size_t n = 0; n < segment->Blocks(); ++n) {
+    ui_.ProgressSetPosition(static_cast<int>(n));
+    std::size_t fromImage = 0;
+    const FlashBlock written = FillBlock(image_, *segment, n, &fromImage);
+    ui_.PumpMessages();
+    if (!ReadBackBlock(segment->BlockAddress(n), written, fromImage, ToleratedInMainProgram)) return false;
   }
   return true;
 }
@@ -188,22 +222,31 @@ bool UpdateRun::WriteVectorBlock(const Segment& segment, std::size_t z) {
     return Failure(OperationError::WriteFailed, Format("Error: Failed writing to flash memory at adress [%xh]", address));
   }
   ui_.PumpMessages();
+  return ReadBackBlock(address, written, fromImage, ToleratedInVectorArea);
+}
+
+bool UpdateRun::ReadBackBlock(uint32_t address, const FlashBlock& written, std::size_t count,
+                              bool (*tolerated)(std::size_t, uint8_t, uint8_t)) {
   const std::optional<FlashBlock> read = ReadFlashBlock(link_, address);
   if (!read) {
     return Failure(OperationError::ReadFailed,
                    Format("Error: Failed reading from flash memory at adress [%xh]", address));
   }
   std::vector<std::string> differences;
-  for (std::size_t c = 0; c < fromImage; ++c) {
-    if (written[c] == (*read)[c] || Tolerated(written[c], (*read)[c])) continue;
+  std::size_t wrong = 0;
+  for (std::size_t c = 0; c < count; ++c) {
+    if (written[c] == (*read)[c] || tolerated(c, written[c], (*read)[c])) continue;
+    if (++wrong > kListedDifferences) continue;
     differences.push_back(Format("     Adr:[%xh] Wr:[%xh] Rd:[%xh]", static_cast<unsigned>(address + c / 2),
                                  static_cast<unsigned>(written[c]), static_cast<unsigned>((*read)[c])));
   }
-  if (differences.empty()) return true;
+  if (wrong == 0) return true;
   Failure(OperationError::VerificationFailed,
           Format("Error: Failed verifying flash memory at base adress [%xh]. %d bytes wrong.", address,
-                 static_cast<int>(differences.size())));
+                 static_cast<int>(wrong)));
   failures_.insert(failures_.end(), differences.begin(), differences.end());
+  if (wrong > kListedDifferences)
+    failures_.push_back(Format("     (%d more)", static_cast<int>(wrong - kListedDifferences)));
   return false;
 }
 
@@ -232,17 +275,33 @@ OperationOutcome UpdateRun::ReportFailures() {
   return OperationOutcome{error_, failures_};
 }
 
+// What the HEX reader had to say: its checksum line on standard output, for
+// whoever runs the program from a terminal, then each message in turn.
+void ShowHexLoadMessages(const HexLoadResult& loaded, OperationUi& ui) {
+  if (!loaded.checksumLine.empty()) {
+    std::fputs(loaded.checksumLine.c_str(), stdout);
+    std::fflush(stdout);
+  }
+  for (const std::string& message : loaded.Messages()) ui.ShowMessage(message);
+}
+
 // Everything after the checks that need no link: runs with the upgrade
 // button disabled and ends with the closing steps in RunUpdate.
-OperationOutcome UpdateWithLink(Communicator& link, const std::string& path, OperationUi& ui) {
+OperationOutcome UpdateWithLink(Communicator& link, const UpdateRequest& request, OperationUi& ui) {
+  const std::string& path = request.firmwarePath;
   if (!link.IsOpen()) return Fail(ui, OperationError::NoDevice, "Error: Communicator is closed");
   TargetDevice target;
   BuildTargetDevice(target);
   FirmwareImage image;
-  // The reader has said why.
-  if (!LoadHexFile(image, path, target, ui)) return OperationOutcome{OperationError::RefusedFile, {}};
+  const HexLoadResult loaded = LoadHexFile(image, path, target);
+  ShowHexLoadMessages(loaded, ui);
+  if (!loaded) return OperationOutcome{OperationError::RefusedFile, loaded.Messages()};
+  if (const std::optional<std::string> refusal = RefuseFirmwareFile(path, image, target)) {
+    return Fail(ui, OperationError::RefusedFile, *refusal);
+  }
   UpdateRun run(link, image, ui);
-  if (run.ReadSavedHeads() && run.WriteMainSegment() && run.WriteVectorSegment() && run.DeclareVerified()) {
+  if (run.ReadSavedHeads() && run.WriteMainSegment() && (!request.verifyProgram || run.VerifyMainSegment()) &&
+      run.WriteVectorSegment() && run.DeclareVerified()) {
     run.Succeed();
     return {};
   }
@@ -260,7 +319,7 @@ OperationOutcome RunUpdate(Communicator& link, UpdateRequest& request, Operation
     return Fail(ui, OperationError::RefusedFile, Format("The file does not exist : [%s]", request.firmwarePath.c_str()));
   }
   ui.SetUpdateRunning(true);
-  OperationOutcome outcome = UpdateWithLink(link, request.firmwarePath, ui);
+  OperationOutcome outcome = UpdateWithLink(link, request, ui);
   ui.SetUpdateRunning(false);
   ui.ProgressSetPosition(0);
   request.status.clear();

@@ -1,8 +1,10 @@
 // RunUpdate: the firmware update from a HEX file through the pedal's
-// bootloader, on a link that a Verify has opened. It erases and writes the
-// main program, rewrites the vector area at the bottom of program memory
-// (keeping the heads of its blocks as the pedal had them) and reads that area
-// back, then declares the firmware verified and offers the restart. All it
+// bootloader, on a link that a Verify has opened. It refuses a file with
+// nothing to write or with data for another chip before sending anything,
+// erases, writes and reads back the main program, rewrites the vector area
+// at the bottom of program memory (keeping the heads of its blocks as the
+// pedal had them) and reads that area back, and only then declares the
+// firmware verified and offers the restart. All it
 // shows and asks goes through the OperationUi, so the update page and kt9
 // update run the same code.
 #pragma once
@@ -22,6 +24,10 @@ struct UpdateRequest {
   // again.
   std::string status;
   std::string firmwarePath;  // the HEX file to program
+  // Reads back every block of the main program after writing it and
+  // compares it with the file before VerifyOK; off only on request (one
+  // read per written block).
+  bool verifyProgram = true;
 };
 
 // The wording of the update's questions (Question::RestartNow and

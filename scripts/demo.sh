@@ -8,6 +8,9 @@ bash "$root/scripts/ensure-packages.sh" "${BUILD_PACKAGES[@]}"
 bash "$root/scripts/build.sh" -DKT9_BUILD_TESTS=OFF -DKT9_BUILD_BENCHMARKS=OFF
 bin=${KT9_BUILD_DIR:-$root/build}/bin
 work=$(mktemp -d)
+# The restore's safety backup of the simulated pedal stays with the demo's
+# files, not among the user's own.
+export XDG_DATA_HOME="$work/data"
 sim_pid=""
 cleanup() {
   [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
@@ -51,7 +54,7 @@ echo "== kt9 backup: the system settings and all 99 patches into a KT-9 Backup f
 echo "== kt9 show: what the backup file holds (its first lines)"
 "$bin/kt9" show "$work/pedal.kt9" | sed -n '1,32p'
 echo "   ... one line for each of the $(grep -c '<PATCH>' "$work/pedal.kt9") patches"
-echo "== kt9 restore: the backup file written back into the pedal"
+echo "== kt9 restore: the backup file written back into the pedal, after a safety backup, and read back"
 "$bin/kt9" restore "$work/pedal.kt9"
 
 # The firmware update comes last: a second simulator, started in programming

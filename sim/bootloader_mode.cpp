@@ -16,6 +16,11 @@ constexpr uint8_t kUnexpectedCommand = 0x05;  // a command no request of the PC 
 // Offsets inside a block the mismatch alters; neither change turns 0x00 into
 // 0xFF or back, so the PC must report both.
 constexpr std::size_t kMismatchOffsets[] = {9, 12};
+// The byte a badly stored block keeps altered: the middle byte of its third
+// instruction word, which the chip stores, changed so that it is neither
+// 0x00 nor 0xFF where it was the other.
+constexpr std::size_t kBadStoreOffset = 9;
+constexpr uint8_t kBadStoreBits = 0x01;
 constexpr uint8_t kWrongEnd = 0x00;  // the frames end with kBootFrameEnd
 constexpr uint8_t kTrailingNoise[] = {0x00, 0x00, 0x00};
 
@@ -206,7 +211,7 @@ void BootloaderMode::Answer(const std::vector<uint8_t>& frame, PeerLink& link) {
   }
   if (command == BL_VERIFY_OK && options_.silentAfterVerify) silent_ = true;
   if (fault == FaultKind::kGoSilent) silent_ = true;
-  std::optional<std::vector<uint8_t>> reply = Reply(frame, address, fault == FaultKind::kWrongAddress);
+  std::optional<std::vector<uint8_t>> reply = Reply(frame, address, fault);
   if (!reply || silent_) return;
   if (cutShort) {
     // A well-formed frame that ends early: half its parameters, a fresh check byte.
@@ -219,7 +224,8 @@ void BootloaderMode::Answer(const std::vector<uint8_t>& frame, PeerLink& link) {
 }
 
 std::optional<std::vector<uint8_t>> BootloaderMode::Reply(const std::vector<uint8_t>& frame, uint32_t address,
-                                                          bool wrongAddress) {
+                                                          std::optional<FaultKind> fault) {
+  const bool wrongAddress = fault == FaultKind::kWrongAddress;
   const uint8_t command = frame[kBootCommandOffset];
   const uint8_t* p = frame.data() + kBootParameterOffset;
   const std::size_t index = std::size_t{address} * 2;
@@ -243,6 +249,7 @@ std::optional<std::vector<uint8_t>> BootloaderMode::Reply(const std::vector<uint
     case BL_WRITE_BLOCK: {
       uint8_t block[kBlockBytes];
       for (std::size_t i = 0; i < kBlockBytes; ++i) block[i] = DecodeNibblePair(p[8 + 2 * i], p[9 + 2 * i]);
+      if (fault == FaultKind::kBadStore) block[kBadStoreOffset] ^= kBadStoreBits;
       if (!flash_.Program(index, block, kBlockBytes)) return std::nullopt;
       break;
     }

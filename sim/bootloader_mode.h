@@ -59,7 +59,8 @@ class BootloaderMode : public PeerMode {
  private:
   void Answer(const std::vector<uint8_t>& frame, PeerLink& link);
   // The reply to a request, or nothing when the bootloader ignores it.
-  std::optional<std::vector<uint8_t>> Reply(const std::vector<uint8_t>& frame, uint32_t address, bool wrongAddress);
+  std::optional<std::vector<uint8_t>> Reply(const std::vector<uint8_t>& frame, uint32_t address,
+                                            std::optional<FaultKind> fault);
   void Log(const char* kind, const std::vector<uint8_t>& frame, uint32_t address);
 
   BootloaderOptions options_;

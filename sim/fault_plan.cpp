@@ -8,7 +8,7 @@
 namespace kt9::sim {
 namespace {
 
-constexpr std::array<std::pair<const char*, FaultKind>, 10> kKinds{{
+constexpr std::array<std::pair<const char*, FaultKind>, 11> kKinds{{
     {"no-answer", FaultKind::kNoAnswer},
     {"split", FaultKind::kSplit},
     {"wrong-address", FaultKind::kWrongAddress},
@@ -19,6 +19,7 @@ constexpr std::array<std::pair<const char*, FaultKind>, 10> kKinds{{
     {"busy-forever", FaultKind::kBusyForever},
     {"hang-up", FaultKind::kHangUp},
     {"go-silent", FaultKind::kGoSilent},
+    {"bad-store", FaultKind::kBadStore},
 }};
 
 template <typename T>

@@ -37,6 +37,7 @@ void SendFaultyReply(std::vector<uint8_t> reply, std::optional<FaultKind> fault,
         break;
       case FaultKind::kWrongAddress:
       case FaultKind::kBusyForever:
+      case FaultKind::kBadStore:
         break;
     }
   }

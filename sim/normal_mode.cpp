@@ -13,6 +13,7 @@ constexpr std::size_t kHeaderSize = 6;        // start, command, address, length
 constexpr uint8_t kUnexpectedCommand = 120;   // a frame no request of the PC asks for
 constexpr uint8_t kWrongEnd = 0x04;           // the frames end with 0x03
 constexpr uint8_t kTrailingNoise[] = {0xFF, 0xFF, 0xFF};
+constexpr uint8_t kBadStoreBits = 0x01;  // flipped in the middle byte of a badly stored write
 
 const char* KindOf(uint8_t command) {
   switch (command) {
@@ -74,7 +75,9 @@ void NormalMode::Answer(const Request& request, PeerLink& link) {
   if (silent_) return;  // switched off: the request is neither taken nor answered
   if (request.command == CMD_WRITE) {
     // The pedal has the bytes even when its answer goes astray.
-    memory_.Write(request.address, request.payload);
+    std::vector<uint8_t> stored = request.payload;
+    if (fault == FaultKind::kBadStore && !stored.empty()) stored[stored.size() / 2] ^= kBadStoreBits;
+    memory_.Write(request.address, stored);
     if (!options_.memoryFile.empty()) memory_.Save(options_.memoryFile);
     busyLeft_ = options_.busyPolls;
   }

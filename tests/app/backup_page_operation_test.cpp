@@ -2,6 +2,8 @@
 // kt9-sim, with scripted answers in place of the modal boxes and prompts.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -72,16 +74,19 @@ TEST(BackupPageOperations, BackupAndRestoreFromTheButtons) {
   EXPECT_EQ(page.findChild<QDialog*>(), nullptr);
   EXPECT_EQ(lastBackupPath, dir.File("page.kt9"));
 
-  // A legacy file of two patches into this extended pedal.
+  // A legacy file into this extended pedal; the safety backup goes to the
+  // test's own data folder.
+  ::setenv("XDG_DATA_HOME", dir.File("data").c_str(), 1);
   PedalImage legacy = PedalImage::Random(0x0104, 72);
   std::vector<Record> patches = legacy.CleanPatches(RecordLayout::Legacy);
-  patches.resize(2);
   std::string text;
   WriteBackupText(RecordLayout::Legacy, legacy.System(RecordLayout::Legacy), patches, text);
   ASSERT_TRUE(WriteFileAtomically(dir.File("legacy.kt9"), text));
   prompts->openPath = dir.File("legacy.kt9");
   QTest::mouseClick(Button(page, "Restore..."), Qt::LeftButton);
-  EXPECT_EQ(prompts->messages, std::vector<std::string>{"Completed: All data written ok!"});
+  ::unsetenv("XDG_DATA_HOME");
+  ASSERT_EQ(prompts->messages.size(), 1u);
+  EXPECT_TRUE(prompts->messages[0].starts_with("Completed: All data written ok!\r\n")) << prompts->messages[0];
   EXPECT_EQ(lastBackupPath, dir.File("legacy.kt9"));
   EXPECT_TRUE(page.isEnabled());
   EXPECT_EQ(page.findChild<QDialog*>(), nullptr);
@@ -93,7 +98,7 @@ TEST(BackupPageOperations, BackupAndRestoreFromTheButtons) {
   PedalImage want = image;
   want.Put(kSystemAddress, SystemToExtended(converted.system));
   const std::vector<Record> extended = PatchListToExtended(converted.patches);
-  for (int slot = 0; slot < 2; ++slot) want.Put(*PatchAddress(slot), extended[slot]);
+  for (int slot = 0; slot < kPatchSlots; ++slot) want.Put(*PatchAddress(slot), extended[slot]);
   EXPECT_TRUE(after.bytes == want.bytes);
 }
 

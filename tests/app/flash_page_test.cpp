@@ -11,19 +11,25 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <deque>
 #include <fstream>
 #include <functional>
 
+#include "app/main_window.h"
+#include "app/program_state.h"
 #include "app/prompts.h"
 #include "app/property_sheet.h"
+#include "app/backup_page.h"
 #include "app/static_ex.h"
 #include "firmware/boot_status.h"
 #include "firmware/pedal_mode.h"
 #include "firmware/program_folder.h"
 #include "firmware/update_procedure.h"
 #include "sim/test_firmware.h"
+#include "tests/app/find_widgets.h"
 #include "tests/support/sim_process.h"
 
 namespace kt9 {
@@ -309,6 +315,69 @@ TEST_F(FlashPageTest, UpgradeRunsTheUpdateAndEndsUnverified) {
   ASSERT_FALSE(requests.empty());
   EXPECT_EQ(requests.back(), "version") << "the second upgrade sent nothing";
   EXPECT_EQ(std::count(requests.begin(), requests.end(), "verify"), 1);
+}
+
+// While the update writes, the main window is the update's alone: every
+// other way out or in is tried from inside the update's message pump, and
+// none does anything; afterwards all work again.
+TEST(WindowDuringUpdate, NothingElseCanBeDone) {
+  test::TempDir folder;
+  test::SimProcess sim({"--bootloader"});
+  ASSERT_TRUE(sim.Started());
+  OverrideProgramDirectory(folder.Path());
+  {
+    std::ofstream hex(folder.File("KT-9 V2.4.hex"), std::ios::binary);
+    sim::WriteTestFirmware({}, hex);
+  }
+  ProgramState state(BootLinkOptions(sim.Port()));
+  CKT9AssistantDlg window(state);
+  CKT9PropertySheet& sheet = *window.Sheet();
+  auto* backupPage = qobject_cast<CBackupPage*>(sheet.widget(0));
+  auto* page = qobject_cast<CFlashPage*>(sheet.widget(1));
+  ASSERT_TRUE(backupPage && page);
+  int operationsStarted = 0;
+  const auto operation = [&](OperationUi&, const LinkOptions&, std::string&) { return ++operationsStarted > 0; };
+  backupPage->SetOperations(operation, operation);
+  auto prompts = std::make_shared<ScriptedPrompts>();
+  page->SetPrompts(prompts);
+  window.show();
+  sheet.setCurrentWidget(page);
+  QTest::mouseClick(page->Control(CFlashPage::kVerify), Qt::LeftButton, {}, QPoint(4, 4));
+  ASSERT_TRUE(page->Verified());
+
+  bool tried = false;
+  QTimer during;
+  QObject::connect(&during, &QTimer::timeout, [&] {
+    if (!page->Updating() || tried) return;
+    tried = true;
+    EXPECT_TRUE(window.LockedForUpdate());
+    QTabBar* tabs = sheet.tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    EXPECT_EQ(sheet.currentWidget(), page) << "the other tab";
+    for (const char* text : {"Backup...", "Restore..."}) {
+      QPushButton* button = test::Button(*backupPage, text);
+      EXPECT_FALSE(button->isEnabled()) << text;
+      QTest::mouseClick(button, Qt::LeftButton);
+    }
+    QTest::mouseClick(test::Button(window, "Quit"), Qt::LeftButton);
+    EXPECT_FALSE(window.close()) << "the close box";
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(page->Verified()) << "the page was reset under the update";
+    EXPECT_EQ(page->Status(), "OK - BL V1.2, FW V2.3");
+  });
+  during.start(0);
+  QTest::mouseClick(page->Control(CFlashPage::kUpgrade), Qt::LeftButton, {}, QPoint(4, 4));
+  during.stop();
+  EXPECT_TRUE(tried);
+  EXPECT_EQ(operationsStarted, 0);
+  EXPECT_EQ(prompts->questions, std::vector<std::string>{kRestartNowQuestion}) << "the update ran to its end";
+
+  EXPECT_FALSE(window.LockedForUpdate());
+  EXPECT_TRUE(sheet.isTabEnabled(0));
+  EXPECT_TRUE(test::Button(*backupPage, "Backup...")->isEnabled());
+  EXPECT_TRUE(window.close());
+  OverrideProgramDirectory("");
 }
 
 }  // namespace

@@ -214,17 +214,16 @@ TEST_F(BackupTest, ASaveThatCannotBeWrittenKeepsTheOldFileAndSaysSo) {
 }
 
 // Names are stored as they are, so one that holds a tag would not restore
-// as it was: the file is kept, and the message names what is affected. The
-// pedal's patch names may hold '<', '/' and '>', its input settings' names
-// anything.
-TEST_F(BackupTest, ANameThatHoldsATagIsReportedAfterTheSave) {
+// as it was: nothing is saved, the older backup at the path stays, and the
+// message names what is affected. The pedal's patch names may hold '<', '/'
+// and '>', its input settings' names anything.
+TEST_F(BackupTest, ANameThatHoldsATagIsReportedAndNothingIsSaved) {
   struct Case {
     bool patchName;  // else the first input setting's name
     const char* name;
     const char* listed;
   } const cases[] = {
       {true, "ab</PATCH>", "\tpatch 5 \"ab</PATCH>\"\r\n"},
-      {true, "<PATCH>cd", "\tpatch 5 \"<PATCH>cd\"\r\n\tthe patch list: it would restore 100 patches instead of 99\r\n"},
       {false, "my</set>", "\tthe system settings\r\n"},
   };
   const FieldLocation setName = *LocateField(SystemRecordType(), RecordLayout::Extended, "GK_SET_VEC/0/name");
@@ -241,13 +240,32 @@ TEST_F(BackupTest, ANameThatHoldsATagIsReportedAfterTheSave) {
     StartPedal(image);
     ui_ = ScriptedUi{};
     ui_.savePath = dir_.File("tagged.kt9");
+    std::ofstream(*ui_.savePath) << "the old backup";
     EXPECT_EQ(RunBackup(ui_, options_, lastBackupPath_).error, OperationError::VerificationFailed);
-    EXPECT_TRUE(FileText(dir_.File("tagged.kt9")) == ExpectedText(image, RecordLayout::Extended));
+    EXPECT_EQ(FileText(dir_.File("tagged.kt9")), "the old backup");
     ASSERT_EQ(ui_.messages.size(), 1u);
     const std::string& message = ui_.messages[0];
-    EXPECT_TRUE(message.starts_with("Warning: The backup was saved to " + dir_.File("tagged.kt9"))) << message;
+    EXPECT_TRUE(message.starts_with("Failed: The backup was not saved to " + dir_.File("tagged.kt9"))) << message;
     EXPECT_NE(message.find(":\r\n" + std::string(c.listed) + "A backup file holds"), std::string::npos) << message;
+    EXPECT_NE(message.find("a file that was there before is unchanged"), std::string::npos) << message;
   }
+}
+
+// A version word that names the other layout than the records hold makes
+// the extended pedal's records look like legacy ones: the text would not
+// restore, and the older backup stays.
+TEST_F(BackupTest, AGuessedLayoutThatIsWrongReplacesNothing) {
+  PedalImage image = PedalImage::Random(0x0105, 5);
+  WriteU16(image.bytes, kVersionAddress, 0x0104);
+  StartPedal(image);
+  ui_.savePath = dir_.File("old.kt9");
+  std::ofstream(*ui_.savePath) << "the old backup";
+  EXPECT_EQ(RunBackup(ui_, options_, lastBackupPath_).error, OperationError::VerificationFailed);
+  EXPECT_EQ(FileText(dir_.File("old.kt9")), "the old backup");
+  ASSERT_EQ(ui_.messages.size(), 1u);
+  EXPECT_TRUE(ui_.messages[0].starts_with("Failed: The backup was not saved to " + dir_.File("old.kt9") +
+                                          ": a restore would not accept it"))
+      << ui_.messages[0];
 }
 
 }  // namespace

@@ -284,13 +284,73 @@ TEST(BackupReader, PatchListsCountTheirPatchElements) {
     EXPECT_EQ(contents->patches.size(), c.patches) << c.text;
     for (const Record& patch : contents->patches) EXPECT_EQ(patch.size(), 502u);
   }
-  // More than the pedal's 99 slots: the reader returns them all.
-  std::string many = "<KT-9><sysconfig_id>2000</sysconfig_id><PATCH_VEC>";
-  for (int i = 0; i < 150; ++i) many += "<PATCH><patch_bpm>" + std::to_string(i) + "</patch_bpm></PATCH>";
-  const auto contents = ReadBackupText(many + "</PATCH_VEC>");
-  ASSERT_TRUE(contents);
-  ASSERT_EQ(contents->patches.size(), 150u);
-  EXPECT_EQ(GetNumber(PatchRecordType(), X, contents->patches[149], "patch_bpm"), 149);
+  // More than the pedal's 99 slots: the reader returns them, up to its bound.
+  for (const int count : {150, 5000}) {
+    std::string many = "<KT-9><sysconfig_id>2000</sysconfig_id><PATCH_VEC>";
+    for (int i = 0; i < count; ++i) many += "<PATCH><patch_bpm>" + std::to_string(i) + "</patch_bpm></PATCH>";
+    const auto contents = ReadBackupText(many + "</PATCH_VEC>");
+    ASSERT_TRUE(contents);
+    const std::size_t expected = std::min<std::size_t>(count, kMostPatchesRead);
+    ASSERT_EQ(contents->patches.size(), expected);
+    EXPECT_EQ(GetNumber(PatchRecordType(), X, contents->patches.back(), "patch_bpm"), expected - 1);
+  }
+}
+
+// A name holding "<PATCH>" adds to the count of start tags, not to the
+// patches: reading and writing such a file again and again keeps its size.
+TEST(BackupReader, APatchTagInANameAddsNoPatch) {
+  Record system = MakeSystemRecord(L);
+  WriteU16(system, 0, 1000);
+  Record tagged = test::RandomRecord(502, 8);
+  test::SetText(PatchRecordType(), L, tagged, "patch_name", "<PATCH>");
+  std::string text = Write(L, system, {tagged, test::RandomRecord(502, 9)});
+  for (int pass = 0; pass < 3; ++pass) {
+    const auto contents = ReadBackupText(text);
+    ASSERT_TRUE(contents);
+    ASSERT_EQ(contents->patches.size(), 2u) << "pass " << pass;
+    EXPECT_EQ(GetText(PatchRecordType(), L, contents->patches[0], "patch_name"), "<PATCH>");
+    text = Write(L, contents->system, contents->patches);
+  }
+  // Thousands of start tags and one end tag are one PATCH element.
+  std::string tags = "<KT-9><sysconfig_id>1000</sysconfig_id><PATCH_VEC>";
+  for (int i = 0; i < 9000; ++i) tags += "<PATCH>";
+  const auto one = ReadBackupText(tags + "</PATCH></PATCH_VEC></KT-9>");
+  ASSERT_TRUE(one);
+  EXPECT_EQ(one->patches.size(), 1u);
+}
+
+// A file cut short, at any place, or holding fewer than the 99 patches is
+// told apart from a whole one, and the words say what is missing.
+TEST(BackupReader, CutFilesAreToldApartFromWholeOnes) {
+  Record system = MakeSystemRecord(X);
+  WriteU16(system, 0, 2000);
+  const std::vector<Record> patches(99, MakePatchRecord(X));
+  const std::string whole = Write(X, system, patches);
+  const std::string fifty = Write(X, system, std::vector<Record>(50, MakePatchRecord(X)));
+  const struct {
+    const char* what;
+    std::string text;
+    const char* missing;  // empty: complete
+  } cases[] = {
+      {"whole", whole, ""},
+      {"inside the system record", whole.substr(0, whole.find("<GK_SET_VEC>")),
+       "it ends before its closing </KT-9> tag and holds only 0 of the 99 patches"},
+      {"between patches", whole.substr(0, whole.find("<PATCH>", whole.size() / 2)),
+       "it ends before its closing </KT-9> tag and holds only 0 of the 99 patches"},
+      {"inside the last patch", whole.substr(0, whole.size() - 200),
+       "it ends before its closing </KT-9> tag and holds only 0 of the 99 patches"},
+      {"after the patch list", whole.substr(0, whole.rfind("</KT-9>")),
+       "it ends before its closing </KT-9> tag"},
+      {"50 patches", fifty, "it holds only 50 of the 99 patches"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto contents = ReadBackupText(c.text);
+    ASSERT_TRUE(contents);
+    const FileCompleteness completeness = CheckCompleteness(c.text, *contents);
+    EXPECT_EQ(completeness.Complete(), std::string_view(c.missing).empty());
+    EXPECT_EQ(DescribeIncompleteFile(completeness), c.missing);
+  }
 }
 
 TEST(BackupReader, TheWorkingPatchCarriesOverButNamesDoNot) {

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -54,6 +56,34 @@ TEST_F(FileIo, FailuresSayWhatAndLeaveTheOldFile) {
   EXPECT_EQ(ReadWholeFile((folder_ / "none.kt9").string(), &error), std::nullopt);
   EXPECT_NE(error.find("none.kt9"), std::string::npos) << error;
   EXPECT_EQ(ReadWholeFile(folder_.string(), &error), std::nullopt);  // a folder is no file
+}
+
+// Asked before a backup reads the pedal for a minute: the folder must be
+// there and take a file, and the probe leaves nothing behind.
+TEST_F(FileIo, CanWriteBesideNamesTheFolderThatCannotTakeTheFile) {
+  std::ofstream((folder_ / "plain").string()) << "x";
+  const fs::path locked = folder_ / "locked";
+  fs::create_directories(locked);
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+  const bool root = ::geteuid() == 0;  // root writes anywhere
+  const struct {
+    std::string path;
+    bool writable;
+    std::string error;
+  } cases[] = {
+      {(folder_ / "b.kt9").string(), true, ""},
+      {(folder_ / "missing" / "b.kt9").string(), false, "The folder " + (folder_ / "missing").string() + " does not exist"},
+      {(folder_ / "plain" / "b.kt9").string(), false, (folder_ / "plain").string() + " is not a folder"},
+      {(locked / "b.kt9").string(), root, root ? "" : "Cannot write in the folder " + locked.string() + ": Permission denied"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_EQ(CanWriteBeside(c.path, &error), c.writable) << c.path;
+    EXPECT_EQ(error, c.error);
+  }
+  fs::permissions(locked, fs::perms::owner_all);
+  EXPECT_TRUE(fs::is_empty(locked));
+  EXPECT_EQ(FilesInFolder(), 2u);
 }
 
 }  // namespace

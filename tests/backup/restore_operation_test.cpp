@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <filesystem>
+#include <fstream>
 
 #include "backup/backup_operation.h"
 #include "backup/backup_reader.h"
@@ -14,6 +17,7 @@
 #include "backup/layout_conversion.h"
 #include "backup/operation_steps.h"
 #include "firmware/pedal_mode.h"
+#include "backup/safety_store.h"
 #include "tests/backup/pedal_image.h"
 #include "tests/backup/scripted_ui.h"
 #include "tests/support/sim_process.h"
@@ -52,8 +56,20 @@ PedalImage AfterRestore(PedalImage image, RecordLayout layout, const std::string
   return image;
 }
 
+// The safety backup a restore makes of `image`, as its text.
+std::string SafetyText(const PedalImage& image, RecordLayout layout) {
+  std::string text;
+  WriteBackupText(layout, image.System(layout), image.CleanPatches(layout), text);
+  return text;
+}
+
 class RestoreTest : public testing::Test {
  protected:
+  // Safety backups go to a data folder of the test's own.
+  RestoreTest() { ::setenv("XDG_DATA_HOME", dir_.File("data").c_str(), 1); }
+  ~RestoreTest() override { ::unsetenv("XDG_DATA_HOME"); }
+  std::string SafetyFolder() const { return dir_.File("data") + "/kt9-assistant/safety"; }
+
   void StartPedal(const PedalImage& image, std::vector<std::string> extra = {}) {
     image.Save(Memory());
     std::vector<std::string> args{"--memory", Memory()};
@@ -81,27 +97,47 @@ class RestoreTest : public testing::Test {
   std::string lastBackupPath_;
 };
 
+// Every combination of file and pedal layout: the pedal holds the converted
+// records, the safety backup holds what it held before, and the closing
+// message says what was checked, where the safety backup is and, once, what
+// the conversion left out.
 TEST_F(RestoreTest, ThePedalHoldsWhatTheReaderAndTheConversionGive) {
   struct Case {
     RecordLayout file, pedal;
-    int patches;
+    const char* losses;  // the closing message's last line; empty when the layouts agree
   } const cases[] = {
-      {RecordLayout::Legacy, RecordLayout::Legacy, 99},
-      {RecordLayout::Extended, RecordLayout::Extended, 99},
-      {RecordLayout::Legacy, RecordLayout::Extended, 99},
-      {RecordLayout::Extended, RecordLayout::Legacy, 3},  // slots 3 to 98 untouched
+      {RecordLayout::Legacy, RecordLayout::Legacy, ""},
+      {RecordLayout::Extended, RecordLayout::Extended, ""},
+      {RecordLayout::Legacy, RecordLayout::Extended,
+       "\r\nThe extended layout of this KT-9 cannot hold these settings of the file, so they were left out: each "
+       "patch's patch_fxtarget."},
+      {RecordLayout::Extended, RecordLayout::Legacy,
+       "\r\nThe legacy layout of this KT-9 cannot hold these settings of the file, so they were left out: input "
+       "settings 4 to 10, and the names and set_ values of all ten input settings; the input selections "
+       "sys_inp_set0 to sys_inp_set2 (the GK inputs come from input settings 1 to 3); the system's own GK_INP_VEC "
+       "and normal guitar input fields; each patch's input selections pat_inp_set0 to pat_inp_set2; each patch's "
+       "patch_bpm_local, patch_bpm and patch_depth."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(LayoutName(c.file)) + " file into a " + LayoutName(c.pedal) + " pedal");
+    std::filesystem::remove_all(SafetyFolder());
     const PedalImage before = PedalImage::Random(VersionOf(c.pedal), 11);
     StartPedal(before);
-    const std::string text = BackupFileText(c.file, c.patches, 12);
+    const std::string text = BackupFileText(c.file, 99, 12);
     ui_ = ScriptedUi{};
     ui_.openPath = WriteBackupFile(text);
     EXPECT_TRUE(RunRestore(ui_, options_, lastBackupPath_).Completed());
-    EXPECT_EQ(ui_.messages, std::vector<std::string>{"Completed: All data written ok!"});
-    EXPECT_EQ(ui_.statuses, (std::vector<std::string>{"Writing SYSTEM data", "Writing PATCH data"}));
-    EXPECT_EQ(ui_.advances, 1 + c.patches);
+    const std::vector<std::string> safety = ListSafetyBackups(SafetyFolder());
+    ASSERT_EQ(safety.size(), 1u);
+    EXPECT_TRUE(ReadWholeFile(safety[0]) == SafetyText(before, c.pedal));
+    EXPECT_EQ(ui_.messages, std::vector<std::string>{
+                                "Completed: All data written ok!\r\nThe system settings and 99 patches were written "
+                                "and verified.\r\nWhat the KT-9 held before is saved in " +
+                                safety[0] + c.losses});
+    EXPECT_EQ(ui_.statuses, (std::vector<std::string>{"Writing SYSTEM data", "Reading SYSTEM data", "Reading PATCH data",
+                                                      "Writing SYSTEM data", "Writing PATCH data",
+                                                      "Reading the data back"}));
+    EXPECT_EQ(ui_.advances, 100 + 2 * 100);
     EXPECT_EQ(ui_.closed, 1);
     EXPECT_EQ(lastBackupPath_, dir_.File("backup.kt9"));
     EXPECT_TRUE(MemoryAfterStop() == AfterRestore(before, c.pedal, text).bytes);
@@ -140,8 +176,11 @@ TEST_F(RestoreTest, AFailedPatchWriteIsReportedAfterAllWrites) {
   const std::string text = BackupFileText(RecordLayout::Extended, 99, 32);
   ui_.openPath = WriteBackupFile(text);
   EXPECT_EQ(RunRestore(ui_, options_, lastBackupPath_).error, OperationError::WriteFailed);
-  EXPECT_EQ(ui_.messages, std::vector<std::string>{"Failed: Not all data could be written to the KT-9 Device"});
-  EXPECT_EQ(ui_.advances, 100);
+  ASSERT_EQ(ui_.messages.size(), 1u);
+  EXPECT_TRUE(ui_.messages[0].starts_with("Failed: Not all data could be written to the KT-9 Device\r\nWhat the KT-9 "
+                                          "held before is saved in "))
+      << ui_.messages[0];
+  EXPECT_EQ(ui_.advances, 300);
   EXPECT_TRUE(MemoryAfterStop() == AfterRestore(before, RecordLayout::Extended, text).bytes);
 }
 
@@ -174,7 +213,8 @@ TEST_F(RestoreTest, NeverWritesUnderAGuessedLayout) {
     ui_ = ScriptedUi{};
     ui_.openPath = WriteBackupFile(legacyFile);
     EXPECT_EQ(RunRestore(ui_, options_, lastBackupPath_).error, c.error);
-    EXPECT_EQ(ui_.messages, c.messages);
+    ASSERT_EQ(ui_.messages.size(), 1u);
+    EXPECT_TRUE(ui_.messages[0].starts_with(c.messages[0])) << ui_.messages[0];
     const PedalImage after =
         c.error == OperationError::None ? AfterRestore(c.before, RecordLayout::Extended, legacyFile) : c.before;
     EXPECT_TRUE(MemoryAfterStop() == after.bytes);
@@ -217,7 +257,10 @@ TEST_F(RestoreTest, StopsWhenThePedalIsGoneOrStaysBusy) {
     ui_ = ScriptedUi{};
     ui_.openPath = WriteBackupFile(file);
     EXPECT_EQ(RunRestore(ui_, options_, lastBackupPath_).error, c.error);
-    EXPECT_EQ(ui_.messages, std::vector<std::string>{c.message});
+    // The safety backup's place follows.
+    ASSERT_EQ(ui_.messages.size(), 1u);
+    EXPECT_TRUE(ui_.messages[0].starts_with(std::string(c.message) + "\r\nWhat the KT-9 held before is saved in "))
+        << ui_.messages[0];
     const PedalImage after = c.patchesTaken < 0 ? before
                              : AfterRestore(before, RecordLayout::Extended,
                                             BackupFileText(RecordLayout::Extended, c.patchesTaken, 71));
@@ -228,10 +271,14 @@ TEST_F(RestoreTest, StopsWhenThePedalIsGoneOrStaysBusy) {
 // A file that cannot be read, is no backup, or would reach past the last
 // patch slot is refused before the first write: the pedal keeps every byte.
 TEST_F(RestoreTest, FilesThePedalMustNotTakeAreRefusedBeforeAnyWrite) {
-  std::string hundred = BackupFileText(RecordLayout::Legacy, 99, 41);
+  const std::string whole = BackupFileText(RecordLayout::Legacy, 99, 41);
+  std::string hundred = whole;
   const std::size_t lastPatch = hundred.rfind("<PATCH>");
   const std::size_t vectorEnd = hundred.find("</PATCH_VEC>");
   hundred.insert(vectorEnd, hundred.substr(lastPatch, vectorEnd - lastPatch));
+  const char* cutShort =
+      "Failed: BACKUP is not a whole KT-9 Backup file: it ends before its closing </KT-9> tag and holds only 0 of "
+      "the 99 patches. The file may have been cut short. ";
   struct Case {
     const char* what;
     std::optional<std::string> text;  // nothing: no file at the path
@@ -245,6 +292,12 @@ TEST_F(RestoreTest, FilesThePedalMustNotTakeAreRefusedBeforeAnyWrite) {
        "(legacy layout) or 2000 (extended layout) is expected. "},
       {"100 patches", hundred,
        "Failed: BACKUP holds 100 patches, more than the 99 the KT-9 has room for, so the file was refused. "},
+      {"cut inside the system record", whole.substr(0, whole.find("<MIDI_ASSIGN_VEC>")), cutShort},
+      {"cut between patches", whole.substr(0, whole.find("<PATCH>", whole.size() / 2)), cutShort},
+      {"cut inside a patch", whole.substr(0, whole.size() - 300), cutShort},
+      {"50 patches", BackupFileText(RecordLayout::Legacy, 50, 43),
+       "Failed: BACKUP is not a whole KT-9 Backup file: it holds only 50 of the 99 patches. The file may have been "
+       "cut short. "},
   };
   const PedalImage before = PedalImage::Random(0x0105, 42);
   StartPedal(before);
@@ -301,6 +354,116 @@ TEST_F(RestoreTest, NoPedalAndAnUnknownFirmwareStopBothOperations) {
     }
   }
   EXPECT_TRUE(MemoryAfterStop() == before.bytes);
+}
+
+// The safety backup is made before the first write and named in the
+// closing message; the newest 20 are kept; a restore that cannot make it
+// writes nothing, and one told not to make it makes none.
+TEST_F(RestoreTest, TheSafetyBackupComesFirstOrNothingIsWritten) {
+  namespace fs = std::filesystem;
+  const std::string text = BackupFileText(RecordLayout::Extended, 99, 71);
+  struct Case {
+    const char* what;
+    int olderBackups;                 // already in the folder, older than the new one
+    bool dataFolderIsAFile = false;   // the folder cannot be made
+    std::vector<std::string> faults;  // kt9-sim's
+    bool safetyBackup = true;
+    OperationError result = OperationError::None;
+    std::size_t kept = 1;  // safety backups in the folder afterwards
+    const char* starts = "Completed: All data written ok!";
+    bool legacyWord = false;  // the version word names the legacy layout, the records are extended
+  } const cases[] = {
+      {"first backup", 0},
+      {"pruned to 20", 20, false, {}, true, OperationError::None, 20},
+      {"folder cannot be made", 0, true, {}, true, OperationError::SaveFailed, 0,
+       "Failed: The safety backup could not be saved.\r\nCannot make the folder "},
+      {"a patch cannot be read", 0, false, {"--fault", "no-answer:read@0x1400"}, true, OperationError::ReadFailed, 0,
+       "Failed: The safety backup could not be made: the KT-9 did not give all its patches (1 of 99 read). "},
+      // Taken for legacy, the extended pedal's records do not make a backup
+      // that restores: nothing is written in the wrong layout either.
+      {"the version word names the other layout", 0, false, {}, true, OperationError::ReadFailed, 0,
+       "Failed: The safety backup could not be made: the KT-9's system settings do not mark the record layout its "
+       "firmware version selected (did it answer the version read?). ", true},
+      {"switched off", 3, false, {}, false, OperationError::None, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_.File("data"));
+    if (c.dataFolderIsAFile) std::ofstream(dir_.File("data")) << "x";
+    std::vector<std::string> older;
+    for (int i = 0; i < c.olderBackups; ++i) {
+      older.push_back(*StoreSafetyBackup(SafetyFolder(), "older",
+                                         std::chrono::sys_days{std::chrono::year{2020} / 1 / 1} + std::chrono::hours(i)));
+    }
+    PedalImage before = PedalImage::Random(0x0105, 72);
+    if (c.legacyWord) WriteU16(before.bytes, kVersionAddress, 0x0104);
+    StartPedal(before, c.faults);
+    ui_ = ScriptedUi{};
+    ui_.openPath = WriteBackupFile(text);
+    RestoreOptions options;
+    options.safetyBackup = c.safetyBackup;
+    EXPECT_EQ(RunRestore(ui_, options_, lastBackupPath_, options).error, c.result);
+    ASSERT_EQ(ui_.messages.size(), 1u);
+    EXPECT_TRUE(ui_.messages[0].starts_with(c.starts)) << ui_.messages[0];
+    const std::vector<uint8_t> after = MemoryAfterStop();
+    EXPECT_EQ(after == before.bytes, c.result != OperationError::None) << "written only after the safety backup";
+    const std::vector<std::string> kept = ListSafetyBackups(SafetyFolder());
+    ASSERT_EQ(kept.size(), c.kept);
+    if (c.safetyBackup && c.result == OperationError::None) {
+      EXPECT_TRUE(ReadWholeFile(kept.back()) == SafetyText(before, RecordLayout::Extended));
+      EXPECT_NE(ui_.messages[0].find("What the KT-9 held before is saved in " + kept.back()), std::string::npos);
+      if (c.olderBackups > 0) EXPECT_FALSE(fs::exists(older.front())) << "the oldest goes";
+    } else if (!c.safetyBackup) {
+      EXPECT_EQ(kept, older);
+      EXPECT_EQ(ui_.messages[0].find("held before"), std::string::npos);
+    }
+  }
+}
+
+// Only the chosen records are written and read back; a record the pedal
+// stores wrong is named, and the restore fails.
+TEST_F(RestoreTest, SelectedRecordsAreWrittenAndEveryOneIsReadBack) {
+  const std::string text = BackupFileText(RecordLayout::Extended, 99, 81);
+  RestoreSelection some;
+  some.system = false;
+  some.patchSlots = *ParsePatchNumbers("1-10,17");
+  struct Case {
+    const char* what;
+    RestoreSelection selection;
+    std::vector<std::string> faults;
+    const char* message;
+  } const cases[] = {
+      {"patches 1-10 and 17", some, {},
+       "Completed: All data written ok!\r\n11 patches were written and verified."},
+      {"a patch stored wrong", RestoreSelection::Everything(), {"--fault", "bad-store:write@0x1400"},
+       "Failed: Not all data reads back as it was written\r\nRead back different from the file: patch 2."},
+      {"the system and a patch stored wrong", RestoreSelection::Everything(),
+       {"--fault", "bad-store:write@0x0A00", "--fault", "bad-store:write@0xD600"},
+       "Failed: Not all data reads back as it was written\r\nRead back different from the file: the system "
+       "settings, patch 99."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const PedalImage before = PedalImage::Random(0x0105, 82);
+    StartPedal(before, c.faults);
+    ui_ = ScriptedUi{};
+    ui_.openPath = WriteBackupFile(text);
+    RestoreOptions options;
+    options.selection = c.selection;
+    options.safetyBackup = false;
+    EXPECT_EQ(RunRestore(ui_, options_, lastBackupPath_, options).error,
+              c.faults.empty() ? OperationError::None : OperationError::VerificationFailed);
+    EXPECT_EQ(ui_.messages, std::vector<std::string>{c.message});
+    const std::size_t records = (c.selection.system ? 1 : 0) + c.selection.patchSlots.size();
+    EXPECT_EQ(ui_.advances, static_cast<int>(2 * records));
+    if (c.faults.empty()) {
+      // Every other slot and the system record as they were.
+      PedalImage expected = before;
+      const PedalImage all = AfterRestore(before, RecordLayout::Extended, text);
+      for (const int slot : c.selection.patchSlots) expected.Put(*PatchAddress(slot), all.Patch(RecordLayout::Extended, slot));
+      EXPECT_TRUE(MemoryAfterStop() == expected.bytes);
+    }
+  }
 }
 
 }  // namespace

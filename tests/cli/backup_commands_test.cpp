@@ -12,6 +12,7 @@
 #include "backup/backup_writer.h"
 #include "backup/file_io.h"
 #include "backup/operation_steps.h"
+#include "backup/safety_store.h"
 #include "tests/backup/pedal_image.h"
 #include "tests/support/sim_process.h"
 
@@ -28,7 +29,9 @@ struct ToolRun {
 
 ToolRun RunKt9(const test::TempDir& dir, const std::string& args) {
   const std::string errFile = dir.File("stderr.txt");
-  const test::ToolRun run = test::RunCommand(std::string("env -u KT9_PORT -u KT9_TRACE ") + KT9_BINARY + " " +
+  // Safety backups go to the test's own data folder.
+  const test::ToolRun run = test::RunCommand(std::string("env -u KT9_PORT -u KT9_TRACE XDG_DATA_HOME=") +
+                                             dir.File("data") + " " + KT9_BINARY + " " +
                                              args + " 2>" + errFile + " </dev/null");
   return {run.status, run.output, ReadWholeFile(errFile).value_or("")};
 }
@@ -49,16 +52,20 @@ TEST(BackupCommands, BackupThenRestoreThroughTheTool) {
                   expected);
   EXPECT_TRUE(ReadWholeFile(dir.File("b.kt9")) == expected);
 
-  // Three patches keep the real pace short.
-  BackupContents contents = *ReadBackupText(expected);
-  contents.patches.resize(3);
-  std::string three;
-  WriteBackupText(RecordLayout::Legacy, contents.system, contents.patches, three);
-  ASSERT_TRUE(WriteFileAtomically(dir.File("three.kt9"), three));
-  const ToolRun restore = RunKt9(dir, "--port " + sim.Port() + " restore " + dir.File("three.kt9"));
+  // Three patches and the system settings keep the real pace short; the
+  // safety backup of the pedal is the backup just made.
+  const ToolRun restore = RunKt9(dir, "--port " + sim.Port() + " restore " + dir.File("b.kt9") + " --patches 3,1-2 --system");
   EXPECT_EQ(restore.status, 0) << restore.err;
   EXPECT_EQ(restore.out, "");
-  EXPECT_EQ(restore.err, "Completed: All data written ok!\n");
+  const std::vector<std::string> safety = ListSafetyBackups(dir.File("data") + "/kt9-assistant/safety");
+  ASSERT_EQ(safety.size(), 1u);
+  EXPECT_TRUE(ReadWholeFile(safety[0]) == expected);
+  EXPECT_EQ(restore.err, "Completed: All data written ok!\nThe system settings and 3 patches were written and "
+                         "verified.\nWhat the KT-9 held before is saved in " + safety[0] + "\n");
+
+  const ToolRun wrong = RunKt9(dir, "--port " + sim.Port() + " restore " + dir.File("b.kt9") + " --patches 0-3");
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_EQ(wrong.err, "--patches: \"0-3\" names no patches: give numbers from 1 to 99 or ranges such as 1-10\n");
 }
 
 TEST(BackupCommands, FailuresExitWithStatusOneAndTheirMessage) {
@@ -79,6 +86,9 @@ TEST(BackupCommands, FailuresExitWithStatusOneAndTheirMessage) {
       {"--port " + dir.File("nowhere") + " restore " + dir.File("junk.kt9"),
        "Device not found\n" + dir.File("nowhere") + " does not exist.\nSorry could not contact the KT-9. Check the USB "
        "connection.\n"},
+      // Said before the pedal is asked anything (its firmware would be refused).
+      {"--port " + sim.Port() + " backup " + dir.File("missing/x.kt9"),
+       "The folder " + dir.File("missing") + " does not exist. Nothing was read from the KT-9.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);

@@ -54,6 +54,18 @@ class FilesCommands : public ::testing::Test {
   void TearDown() override { fs::remove_all(folder_); }
   std::string PathOf(const char* name) const { return (folder_ / name).string(); }
 
+  // The hand-edited fixture made whole: its two patches, then copies of the
+  // second up to the pedal's 99.
+  std::string WholeFixture(const char* name, const std::string& sixthName = {}) const {
+    BackupContents contents = *ReadBackupText(*ReadWholeFile(kFixture));
+    contents.patches.resize(99, contents.patches.back());
+    if (!sixthName.empty()) WriteText(contents.patches[5], kPatchNameOffset, kPatchNameSize, sixthName);
+    std::string text;
+    WriteBackupText(RecordLayout::Legacy, contents.system, contents.patches, text);
+    EXPECT_TRUE(WriteFileAtomically(PathOf(name), text));
+    return PathOf(name);
+  }
+
   fs::path folder_;
 };
 
@@ -93,7 +105,8 @@ TEST_F(FilesCommands, UnrecognisedAndUnreadableFilesFail) {
 
 TEST_F(FilesCommands, ConvertWritesTheOtherLayoutAndBack) {
   const std::string extended = PathOf("extended.kt9");
-  CommandResult run = Kt9({"convert", "--to", "extended", kFixture, extended});
+  const std::string whole = WholeFixture("whole.kt9");
+  CommandResult run = Kt9({"convert", "--to", "extended", whole, extended});
   ASSERT_EQ(run.exitCode, kExitOk) << run.err;
   EXPECT_NE(run.out.find("converted from the legacy layout"), std::string::npos) << run.out;
   const auto text = ReadWholeFile(extended);
@@ -101,7 +114,7 @@ TEST_F(FilesCommands, ConvertWritesTheOtherLayoutAndBack) {
   const auto contents = ReadBackupText(*text);
   ASSERT_TRUE(contents);
   EXPECT_EQ(contents->layout, RecordLayout::Extended);
-  ASSERT_EQ(contents->patches.size(), 2u);
+  ASSERT_EQ(contents->patches.size(), 99u);
   EXPECT_EQ(test::GetText(PatchRecordType(), RecordLayout::Extended, contents->patches[1], "patch_name"),
             "Ambient Pad 2");
   EXPECT_EQ(test::GetNumber(SystemRecordType(), RecordLayout::Extended, contents->system, "GK_SET_VEC/0/HexVol_str0"),
@@ -119,11 +132,49 @@ TEST_F(FilesCommands, ConvertWritesTheOtherLayoutAndBack) {
   const auto original = ReadBackupText(*ReadWholeFile(kFixture));
   EXPECT_EQ(back->system, original->system);
 
-  // Same layout: rewritten in the writer's form, in place.
-  ASSERT_EQ(Kt9({"convert", "--to", "legacy", legacy, legacy}).exitCode, kExitOk);
+  // Same layout: rewritten in the writer's form.
+  ASSERT_EQ(Kt9({"convert", "--to", "legacy", legacy, PathOf("again.kt9")}).exitCode, kExitOk);
   std::string expected;
   WriteBackupText(RecordLayout::Legacy, back->system, back->patches, expected);
-  EXPECT_EQ(ReadWholeFile(legacy), expected);
+  EXPECT_EQ(ReadWholeFile(PathOf("again.kt9")), expected);
+}
+
+// Refused, with nothing written: the only copy as OUT, a file the restore
+// would refuse, and a result that would not read back as converted (a name
+// holding the tag of a field only the extended layout has).
+TEST_F(FilesCommands, ConvertRefusesWhatCouldLoseData) {
+  const std::string whole = WholeFixture("whole.kt9");
+  const std::string tagged = WholeFixture("tagged.kt9", "<pat_inp_set0>5");
+  std::string cut = *ReadWholeFile(whole);
+  cut.resize(cut.size() / 2);
+  ASSERT_TRUE(WriteFileAtomically(PathOf("cut.kt9"), cut));
+  const struct {
+    const char* what;
+    std::string in, out;
+    int exitCode;
+    std::string err;
+  } cases[] = {
+      {"IN as OUT", whole, whole, kExitUsage,
+       "IN and OUT are the same file (" + whole + "): the conversion would replace its only copy. Nothing was "
+       "written; name another OUT.\n"},
+      {"IN as OUT by another name", whole, (folder_ / "." / "whole.kt9").string(), kExitUsage, "IN and OUT are the same file"},
+      {"cut short", PathOf("cut.kt9"), PathOf("out.kt9"), kExitFailure,
+       PathOf("cut.kt9") + " is not a whole KT-9 Backup file: it ends before its closing </KT-9> tag and holds only 0 "
+       "of the 99 patches. The file may have been cut short. Nothing was written.\n"},
+      {"two patches", kFixture, PathOf("out.kt9"), kExitFailure, "holds only 2 of the 99 patches"},
+      {"a name the extended layout misreads", tagged, PathOf("out.kt9"), kExitFailure,
+       "Failed: The backup was not saved to " + PathOf("out.kt9") +
+       ": a restore of it would not give back the same data for:\n\tpatch 6 \"<pat_inp_set0>5\"\n"},
+  };
+  const std::string before = *ReadWholeFile(whole);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CommandResult run = Kt9({"convert", "--to", "extended", c.in, c.out});
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(PathOf("out.kt9")));
+  }
+  EXPECT_EQ(ReadWholeFile(whole), before);
 }
 
 }  // namespace

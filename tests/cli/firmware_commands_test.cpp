@@ -78,6 +78,7 @@ TEST(UpdateCommand, AnswersTheQuestionsFromItsOptions) {
     int status;
     std::vector<std::string> texts;
     std::vector<std::string> lastRequests;
+    std::size_t requests = 0;  // all the pedal received; 0: not counted
   } cases[] = {
       {"completed, restarted", {}, "--restart", 0,
        {"OK - BL V1.2, FW V2.3\n", "KT-9 Update is completed and OK!\nRestart KT-9 now? [y/N] y\n",
@@ -91,6 +92,16 @@ TEST(UpdateCommand, AnswersTheQuestionsFromItsOptions) {
        {"read 0x000000", "write 0x000080", "read 0x000080"}},
       {"failure, verified anyhow", {"--verify-mismatch", "0x80"}, "--verify-anyhow --no-restart", 1,
        {"Verify anyhow? [y/N] y\n", "Restart KT-9? [y/N] n\n"}, {"write 0x000080", "read 0x000080", "verify"}},
+      // The main block at 0x1880 is stored wrong: found on its read-back,
+      // before the vector area is touched.
+      {"main program stored wrong", {"--fault", "bad-store:write@0x1880"}, "--restart", 1,
+       {"KT-9 Update FAILED:\nError: Failed verifying flash memory at base adress [1880h]. 1 bytes wrong.\t"
+        "     Adr:[1884h]"},
+       {"write 0x001B80", "read 0x001800", "read 0x001880"}},
+      // Not read back on request: the same fault goes unnoticed. Version,
+      // 8 heads, erase, 8 writes, erase, 5 writes and reads, VerifyOK.
+      {"main program not read back", {"--fault", "bad-store:write@0x1880"}, "--no-verify --no-restart", 0,
+       {"Restart KT-9 now? [y/N] n\n"}, {"read 0x000200", "verify"}, 1 + 8 + 1 + 8 + 1 + 10 + 1},
       {"not in programming mode", {"--bl-version", "0.0"}, "--restart", 1,
        {"ERROR: NORVANE KT-9 NOT IN PROGRAMMING MODE!\n", "Please verify the connection!\n"}, {"version"}},
   };
@@ -114,6 +125,7 @@ TEST(UpdateCommand, AnswersTheQuestionsFromItsOptions) {
     const std::vector<std::string> requests = ReadLines(dir.File("requests.log"));
     ASSERT_GE(requests.size(), c.lastRequests.size());
     EXPECT_EQ(std::vector<std::string>(requests.end() - c.lastRequests.size(), requests.end()), c.lastRequests);
+    if (c.requests != 0) EXPECT_EQ(requests.size(), c.requests);
   }
 }
 

@@ -176,7 +176,7 @@ TEST(Bootloader, LateReplyIsNotTakenForTheNextAnswer) {
   BootSim sim({"--fault", "other-command-first:erase@1", "--split-gap-ms", "100"});
   ASSERT_TRUE(sim.Open());
   EXPECT_FALSE(EraseFlashPages(sim.Link(), 1, 0));
-  std::this_thread::sleep_for(300ms);
+  std::this_thread::sleep_for(1000ms);  // the late reply is due 100 ms after the first; room for a loaded machine
   EXPECT_TRUE(SendVerifyOK(sim.Link()));
   EXPECT_EQ(sim.Requests(), (std::vector<std::string>{"erase 0x000000 1", "verify"}));
 }

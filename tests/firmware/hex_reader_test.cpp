@@ -2,12 +2,12 @@
 #include "firmware/hex_record.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "tests/firmware/hex_lines.h"
-#include "tests/support/recording_ui.h"
 
 namespace kt9 {
 namespace {
@@ -24,11 +24,17 @@ class HexReaderTest : public ::testing::Test {
 
   // Writes `text` as the file's whole content and loads it.
   bool LoadText(const std::string& text) {
-    // One file per test: ctest runs the tests of this fixture side by side.
-    const std::string path = ::testing::TempDir() + "kt9-hex-reader-" +
-                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".hex";
+    // One file per process: ctest runs tests side by side, and other
+    // builds on the machine run the same tests.
+    const std::string path = ::testing::TempDir() + "kt9-hex-reader-test-" + std::to_string(::getpid()) + ".hex";
     std::ofstream(path, std::ios::binary) << text;
-    return LoadHexFile(image_, path, target_, ui_);
+    return Load(path);
+  }
+
+  bool Load(const std::string& path) {
+    result_ = LoadHexFile(image_, path, target_);
+    messages_ = result_.Messages();
+    return result_.loaded;
   }
 
   // Joins lines with LF and loads them.
@@ -47,7 +53,8 @@ class HexReaderTest : public ::testing::Test {
 
   TargetDevice target_;
   FirmwareImage image_;
-  test::RecordingUi ui_;
+  HexLoadResult result_;
+  std::vector<std::string> messages_;
 };
 
 TEST_F(HexReaderTest, RejectsMalformedFilesWithTheirMessage) {
@@ -73,23 +80,25 @@ TEST_F(HexReaderTest, RejectsMalformedFilesWithTheirMessage) {
       {"checksum", ":0100000000" "0F\n" + kEndOfFile + "\n", "Error in checksum..."},
   };
   for (const auto& c : cases) {
-    ui_.messages.clear();
     EXPECT_FALSE(LoadText(c.text)) << c.what;
-    EXPECT_EQ(ui_.messages, std::vector<std::string>{c.message}) << c.what;
+    EXPECT_EQ(result_.failure, c.message) << c.what;
+    EXPECT_EQ(messages_, std::vector<std::string>{c.message}) << c.what;
   }
 }
 
-TEST_F(HexReaderTest, ChecksumMismatchPrintsComputedThenFileValue) {
+TEST_F(HexReaderTest, ChecksumMismatchGivesComputedThenFileValueAndPrintsNothing) {
   ::testing::internal::CaptureStdout();
   EXPECT_FALSE(LoadLines({":01000000000F", kEndOfFile}));
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "FF  F\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(result_.checksumLine, "FF  F\n");
+  ASSERT_TRUE(LoadLines({":0100000000FF", kEndOfFile}));
+  EXPECT_EQ(result_.checksumLine, "");
 }
 
 TEST_F(HexReaderTest, MissingFileOrFolderCannotBeOpened) {
   for (const std::string& path : {::testing::TempDir() + "no-such-dir/x.hex", ::testing::TempDir()}) {
-    ui_.messages.clear();
-    EXPECT_FALSE(LoadHexFile(image_, path, target_, ui_)) << path;
-    EXPECT_EQ(ui_.messages, std::vector<std::string>{"Could not open Hex file..."}) << path;
+    EXPECT_FALSE(Load(path)) << path;
+    EXPECT_EQ(messages_, std::vector<std::string>{"Could not open Hex file..."}) << path;
   }
 }
 
@@ -103,8 +112,8 @@ TEST_F(HexReaderTest, PlacesCodeAtItsFileAddressWithGapsUnused) {
   std::string text = DataRecord(0x0000, {0x01, 0x02}) + "\r\n";
   text += ":02000800abcd7e\r\n";  // lower-case digits, CR LF line ends
   text += UpperAddress(0x0005) + "\r\n" + DataRecord(0x0000, {0x5A}) + "\r\n" + kEndOfFile + "\r\n";
-  ASSERT_TRUE(LoadText(text)) << (ui_.messages.empty() ? "" : ui_.messages[0]);
-  EXPECT_TRUE(ui_.messages.empty());
+  ASSERT_TRUE(LoadText(text)) << result_.failure;
+  EXPECT_TRUE(messages_.empty());
   ASSERT_EQ(image_.codeBytes.size(), 0x50001u);
   ASSERT_EQ(image_.codeUsed.size(), 0x50001u);
   EXPECT_EQ(image_.codeBytes[0], 0x01);
@@ -128,7 +137,7 @@ TEST_F(HexReaderTest, ConfigurationWordsBecomeEightBytesWithTheChipsMask) {
   }
   lines.push_back(kEndOfFile);
   ASSERT_TRUE(LoadLines(lines));
-  EXPECT_TRUE(ui_.messages.empty());
+  EXPECT_TRUE(messages_.empty());
   EXPECT_EQ(image_.configBytes, (std::vector<uint8_t>{0xCF, 0xFF, 0x34, 0x12, 0xA7, 0xF9, 0x4A, 0x3F}));
   EXPECT_EQ(image_.configMask, (std::vector<uint32_t>{0xFF, 0x00, 0x1F, 0xEF, 0xF7, 0xFF, 0xDF, 0x7B}));
   EXPECT_TRUE(image_.codeBytes.empty()) << "configuration words lie above the code memory";
@@ -141,7 +150,7 @@ TEST_F(HexReaderTest, ConfigurationWrittenFromTheTopFillsTheImageAtOnce) {
   }
   lines.push_back(kEndOfFile);
   ASSERT_TRUE(LoadLines(lines));
-  EXPECT_EQ(ui_.messages, std::vector<std::string>(3, "Data in hex file outside config memory of PIC"));
+  EXPECT_EQ(messages_, std::vector<std::string>(3, "Data in hex file outside config memory of PIC"));
   // Only CW1 arrived; compaction keeps whatever stood in the first bytes.
   EXPECT_EQ(image_.configBytes[6], 0x44);
   EXPECT_EQ(image_.configBytes[7], 0x44);
@@ -161,7 +170,7 @@ TEST_F(HexReaderTest, CodeImageGrowsPastItsSizeByOneRecordAtMost) {
                          DataRecord(0x6000, {0x02}),  // above code memory, not configuration: dropped silently
                          kEndOfFile}));
   EXPECT_EQ(image_.codeBytes.size(), target_.codeSize + 16);
-  EXPECT_EQ(ui_.messages, std::vector<std::string>{"Data in hex file outside code memory of PIC"});
+  EXPECT_EQ(messages_, std::vector<std::string>{"Data in hex file outside code memory of PIC"});
   EXPECT_EQ(image_.codeBytes[0x50000], 0xFF);
 }
 
@@ -179,13 +188,13 @@ TEST_F(HexReaderTest, OtherFamiliesFillMissingConfigurationWithOnes) {
   target_ = core16;
   ASSERT_TRUE(LoadLines({DataRecord(0, {0xFF, 0xFF}), kEndOfFile}));
   EXPECT_EQ(image_.configBytes, std::vector<uint8_t>(16, 0xFF));
-  EXPECT_TRUE(ui_.messages.empty());
+  EXPECT_TRUE(messages_.empty());
 
   target_ = core14;
   ASSERT_TRUE(LoadLines({DataRecord(0, {0xFF, 0xFF}), kEndOfFile}));
   EXPECT_EQ(image_.codeBytes, (std::vector<uint8_t>{0xFF, 0x3F})) << "14-bit words keep six high bits";
   EXPECT_EQ(image_.configBytes[1], 0x3F);
-  EXPECT_EQ(ui_.messages, std::vector<std::string>{"invalid number of config words for 16F1823"});
+  EXPECT_EQ(messages_, std::vector<std::string>{"invalid number of config words for 16F1823"});
 }
 
 }  // namespace

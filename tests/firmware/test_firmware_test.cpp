@@ -7,7 +7,6 @@
 #include <fstream>
 
 #include "firmware/hex_reader.h"
-#include "tests/support/recording_ui.h"
 
 namespace kt9 {
 namespace {
@@ -45,9 +44,9 @@ TEST(TestFirmware, LoadsWithCodeExactlyWhereAsked) {
       sim::WriteTestFirmware(c.options, out);
     }
     FirmwareImage image;
-    test::RecordingUi ui;
-    ASSERT_TRUE(LoadHexFile(image, path, target, ui)) << c.what;
-    EXPECT_TRUE(ui.messages.empty()) << c.what;
+    const HexLoadResult loaded = LoadHexFile(image, path, target);
+    ASSERT_TRUE(loaded) << c.what << ": " << loaded.failure;
+    EXPECT_TRUE(loaded.warnings.empty()) << c.what;
     EXPECT_EQ(image.codeBytes.size(), c.mainEnd > 0x3000 ? c.mainEnd : c.vectorEnd) << c.what;
     std::size_t wrong = 0;
     for (uint32_t i = 0; i < image.codeBytes.size(); ++i) {

@@ -71,13 +71,12 @@ class UpdateBench {
     TargetDevice target;
     BuildTargetDevice(target);
     FirmwareImage image;
-    test::RecordingUi quiet;
-    EXPECT_TRUE(LoadHexFile(image, HexPath(), target, quiet));
+    EXPECT_TRUE(LoadHexFile(image, HexPath(), target));
     return image;
   }
 
-  OperationOutcome Run(UpdateUi& ui) {
-    UpdateRequest request{"OK - BL V1.2, FW V2.3", HexPath()};
+  OperationOutcome Run(UpdateUi& ui, bool verifyProgram = true) {
+    UpdateRequest request{"OK - BL V1.2, FW V2.3", HexPath(), verifyProgram};
     OperationOutcome outcome = RunUpdate(*link_, request, ui);
     statusAfter = request.status;
     return outcome;
@@ -110,13 +109,17 @@ struct Plan {
   int vectorBlocks;    // from index 0; 0: no vector segment
 };
 
-// The exchanges of a completed update, in order.
-std::vector<std::string> ExpectedRequests(const Plan& plan) {
+// The exchanges of a completed update, in order: every main block is read
+// back after all are written, unless that was switched off.
+std::vector<std::string> ExpectedRequests(const Plan& plan, bool verifyProgram = true) {
   std::vector<std::string> requests;
   for (uint32_t k = 0; k < 8; ++k) requests.push_back("read " + Hex6(k * 0x100));
   if (plan.mainBlocks > 0) {
     requests.push_back("erase " + Hex6(plan.mainStart / 2) + " " + std::to_string(plan.mainPages));
     for (int n = 0; n < plan.mainBlocks; ++n) requests.push_back("write " + Hex6(plan.mainStart / 2 + n * 0x80));
+    for (int n = 0; verifyProgram && n < plan.mainBlocks; ++n) {
+      requests.push_back("read " + Hex6(plan.mainStart / 2 + n * 0x80));
+    }
   }
   if (plan.vectorBlocks > 0) requests.push_back("erase 0x000000 1");
   for (int z = 0; z < plan.vectorBlocks; ++z) {
@@ -180,8 +183,10 @@ TEST(Update, CompletedUpdatesLeaveTheFlashAsItMustBe) {
     std::vector<std::string> hexLines;  // when there is no generated firmware
     Plan plan;
     bool restart;
+    bool verifyProgram = true;
   } cases[] = {
       {"vector area and main program", Firmware(0x400, 0x4000), {}, {0x3000, 64, 8, 5}, true},
+      {"main program not read back on request", Firmware(0x400, 0x4000), {}, {0x3000, 64, 8, 5}, false, false},
       {"main program only: VerifyOK right after it", Firmware(0, 0x4000), {}, {0x3000, 64, 8, 0}, false},
       {"vector area only: no main segment, bar range 0..0", Firmware(0x400, 0), {}, {0, 0, 0, 4}, false},
       // Unprogrammed bytes and the fourth bytes written as 0xFF come back
@@ -193,9 +198,10 @@ TEST(Update, CompletedUpdatesLeaveTheFlashAsItMustBe) {
        false},
       // Code that starts inside a block and page is written from the
       // block's start, and every page the blocks reach is erased first.
+      // The fourth bytes, sent as 0xFF, read back as 0x00: not compared.
       {"main program starting off a block boundary",
        std::nullopt,
-       {test::DataRecord(0x3410, Bytes(32, 0x11, 0x00)), test::DataRecord(0x3C00, Bytes(16, 0x77, 0x00)),
+       {test::DataRecord(0x3410, Bytes(32, 0x11, 0xFF)), test::DataRecord(0x3C00, Bytes(16, 0x77, 0x00)),
         test::kEndOfFile},
        {0x3400, 9, 2, 0},
        false},
@@ -211,19 +217,22 @@ TEST(Update, CompletedUpdatesLeaveTheFlashAsItMustBe) {
     }
     UpdateUi ui;
     ui.answers = {c.restart};
-    EXPECT_TRUE(bench.Run(ui).Completed());
+    EXPECT_TRUE(bench.Run(ui, c.verifyProgram).Completed());
     EXPECT_EQ(ui.questions, std::vector<std::string>{kRestartNowQuestion});
     EXPECT_EQ(ui.questionIds, std::vector<Question>{Question::RestartNow});
     EXPECT_EQ(ui.messages, c.restart ? std::vector<std::string>{"Turn KT-9 OFF and then back ON again, to restart in "
                                                                 "normal mode."}
                                      : std::vector<std::string>{});
-    std::vector<std::string> requests = ExpectedRequests(c.plan);
+    std::vector<std::string> requests = ExpectedRequests(c.plan, c.verifyProgram);
     if (c.restart) requests.push_back("restart");
     EXPECT_EQ(bench.Requests(), requests);
 
+    // The bar runs once for the writes and once more for the read-back.
     EXPECT_EQ(ui.ranges, (std::vector<std::pair<int, int>>{{0, c.plan.mainBlocks}}));
     std::vector<int> positions;
-    for (int n = 0; n < c.plan.mainBlocks; ++n) positions.push_back(n);
+    for (int pass = 0; pass < (c.verifyProgram ? 2 : 1); ++pass) {
+      for (int n = 0; n < c.plan.mainBlocks; ++n) positions.push_back(n);
+    }
     positions.push_back(0);
     EXPECT_EQ(ui.positions, positions);
     EXPECT_EQ(ui.upgradeEnabled, (std::vector<bool>{false, true}));
@@ -236,28 +245,53 @@ TEST(Update, CompletedUpdatesLeaveTheFlashAsItMustBe) {
   }
 }
 
+// A block that reads back wrong, in the vector area or in the main program,
+// is reported with every wrong byte, and VerifyOK goes out only when the
+// user answers Yes to "Verify anyhow?".
 TEST(Update, VerificationFailureIsReportedWithEveryWrongByte) {
   // The pedal's read of block 0x80 comes back with bytes 9 and 12 flipped.
   const uint8_t written9 = sim::TestFirmwareByte(0x109, 1), written12 = sim::TestFirmwareByte(0x10C, 1);
   char lines[160];
   std::snprintf(lines, sizeof lines, "     Adr:[84h] Wr:[%xh] Rd:[%xh]\r\n     Adr:[86h] Wr:[%xh] Rd:[%xh]\t", written9,
                 written9 ^ 1, written12, written12 ^ 1);
-  const std::string report = std::string("KT-9 Update FAILED:\r\n") +
-                             "Error: Failed verifying flash memory at base adress [80h]. 2 bytes wrong.\t" + lines +
-                             "\r\nVerify anyhow?";
+  const std::string vectorReport = std::string("KT-9 Update FAILED:\r\n") +
+                                   "Error: Failed verifying flash memory at base adress [80h]. 2 bytes wrong.\t" +
+                                   lines + "\r\nVerify anyhow?";
+  // The main block at 0x1880 was stored with its byte 9 altered.
+  const uint8_t main9 = sim::TestFirmwareByte(0x3109, 1);
+  std::snprintf(lines, sizeof lines, "     Adr:[1884h] Wr:[%xh] Rd:[%xh]\r\n", main9, main9 ^ 1);
+  const std::string mainReport = std::string("KT-9 Update FAILED:\r\n") +
+                                 "Error: Failed verifying flash memory at base adress [1880h]. 1 bytes wrong.\t" +
+                                 lines + "\r\nVerify anyhow?";
+  std::vector<std::string> toVectorRead = ExpectedRequests({0x3000, 8, 1, 5});
+  toVectorRead.resize(toVectorRead.size() - 1 - 3 * 2);  // up to the read of block 0x80
+  std::vector<std::string> toMainRead = ExpectedRequests({0x3000, 8, 1, 0});
+  toMainRead.resize(toMainRead.size() - 1 - 6);  // up to the read of block 0x1880
   const std::vector<Question> askedBoth{Question::VerifyAnyhow, Question::Restart};
+  const std::vector<std::string> vectorMismatch{"--verify-mismatch", "0x80"};
+  const std::vector<std::string> mainStoredWrong{"--fault", "bad-store:write@0x1880"};
   const struct {
+    const char* what;
+    const std::vector<std::string>& simArgs;
+    const std::vector<std::string>& requests;  // up to the read that differs
     std::deque<bool> answers;
     std::vector<std::string> questions;
     std::vector<Question> ids;
-    std::vector<std::string> tail;  // the exchanges after the read of block 0x80
+    std::vector<std::string> tail;  // the exchanges after that read
+    std::size_t entries;            // of the failure report
   } cases[] = {
-      {{false}, {report}, {Question::VerifyAnyhow}, {}},
-      {{true, false}, {report, kRestartQuestion}, askedBoth, {"verify"}},
-      {{true, true}, {report, kRestartQuestion}, askedBoth, {"verify", "restart"}},
+      {"vector, No", vectorMismatch, toVectorRead, {false}, {vectorReport}, {Question::VerifyAnyhow}, {}, 3},
+      {"vector, Yes, No", vectorMismatch, toVectorRead, {true, false}, {vectorReport, kRestartQuestion}, askedBoth,
+       {"verify"}, 3},
+      {"vector, Yes, Yes", vectorMismatch, toVectorRead, {true, true}, {vectorReport, kRestartQuestion}, askedBoth,
+       {"verify", "restart"}, 3},
+      {"main, No", mainStoredWrong, toMainRead, {false}, {mainReport}, {Question::VerifyAnyhow}, {}, 2},
+      {"main, Yes, No", mainStoredWrong, toMainRead, {true, false}, {mainReport, kRestartQuestion}, askedBoth,
+       {"verify"}, 2},
   };
   for (const auto& c : cases) {
-    UpdateBench bench({"--verify-mismatch", "0x80"});
+    SCOPED_TRACE(c.what);
+    UpdateBench bench(c.simArgs);
     ASSERT_TRUE(bench.Open());
     bench.WriteHex(Firmware(0x400, 0x800));
     UpdateUi ui;
@@ -265,12 +299,11 @@ TEST(Update, VerificationFailureIsReportedWithEveryWrongByte) {
     // Verified anyhow or not, the update failed.
     const OperationOutcome outcome = bench.Run(ui);
     EXPECT_EQ(outcome.error, OperationError::VerificationFailed);
-    EXPECT_EQ(outcome.messages.size(), 3u);
+    EXPECT_EQ(outcome.messages.size(), c.entries);
     EXPECT_EQ(ui.questions, c.questions);
     EXPECT_EQ(ui.questionIds, c.ids);
     EXPECT_TRUE(ui.messages.empty());
-    std::vector<std::string> requests = ExpectedRequests({0x3000, 8, 1, 5});
-    requests.resize(requests.size() - 1 - 3 * 2);  // up to the read of block 0x80
+    std::vector<std::string> requests = c.requests;
     requests.insert(requests.end(), c.tail.begin(), c.tail.end());
     EXPECT_EQ(bench.Requests(), requests);
     EXPECT_EQ(ui.upgradeEnabled, (std::vector<bool>{false, true}));
@@ -291,12 +324,15 @@ TEST(Update, FailedExchangesEndTheWorkWithTheirReport) {
       {{"--fault", "no-answer:erase"}, "Error: Failed erasing flash memory", 8 + 3, E::WriteFailed},
       {{"--fault", "no-answer:write@0x1880"}, "Error: Failed writing to flash memory at adress [1880h]", 8 + 1 + 1 + 3,
        E::WriteFailed},
-      {{"--fault", "no-answer:erase@0x0000"}, "Error: Failed erasing flash memory", 8 + 9 + 3, E::WriteFailed},
+      {{"--fault", "no-answer:read@0x1880"}, "Error: Failed reading from flash memory at adress [1880h]",
+       8 + 9 + 1 + 3, E::ReadFailed},
+      {{"--fault", "no-answer:erase@0x0000"}, "Error: Failed erasing flash memory", 8 + 9 + 8 + 3, E::WriteFailed},
       {{"--fault", "no-answer:write@0x100"}, "Error: Failed writing to flash memory at adress [100h]",
-       8 + 9 + 1 + 4 + 3, E::WriteFailed},
+       8 + 9 + 8 + 1 + 4 + 3, E::WriteFailed},
       {{"--fault", "no-answer:read@0x80"}, "Error: Failed reading from flash memory at adress [80h]",
-       8 + 9 + 1 + 2 + 1 + 3, E::ReadFailed},
-      {{"--fault", "other-command-first:verify"}, "Error: Sending VerifyOK failed.", 8 + 9 + 1 + 10 + 1, E::NoAnswer},
+       8 + 9 + 8 + 1 + 2 + 1 + 3, E::ReadFailed},
+      {{"--fault", "other-command-first:verify"}, "Error: Sending VerifyOK failed.", 8 + 9 + 8 + 1 + 10 + 1,
+       E::NoAnswer},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.failure);
@@ -333,6 +369,29 @@ TEST(Update, RefusalsSendNothing) {
   ASSERT_TRUE(bench.Open());
   bench.WriteHex({test::DataRecord(0x3000, Bytes(16, 1, 0)), ":10300000ZZ"});
   const std::string missing = bench.HexPath() + ".gone";
+  const auto hexFile = [&](const std::string& name, const std::vector<std::string>& lines) {
+    const std::string path = bench.HexPath() + "." + name;
+    std::ofstream out(path, std::ios::binary);
+    for (const std::string& line : lines) out << line << "\r\n";
+    return path;
+  };
+  const std::string empty = hexFile("empty", {test::kEndOfFile});
+  // Code only between the vector area and the main program: the bootloader's.
+  const std::string bootArea = hexFile("boot", {test::DataRecord(0x1000, Bytes(16, 1, 0)), test::kEndOfFile});
+  // A main program and data far above the chip's program memory.
+  const std::string foreign = hexFile("foreign", {test::DataRecord(0x3000, Bytes(16, 1, 0)), test::UpperAddress(0x10),
+                                                  test::DataRecord(0x0000, Bytes(16, 1, 0)), test::kEndOfFile});
+  // A record that starts in code memory and runs past its end.
+  const std::string pastEnd = hexFile("past", {test::DataRecord(0x3000, Bytes(16, 1, 0)), test::UpperAddress(0x5),
+                                               test::DataRecord(0x53E8, Bytes(16, 1, 0)), test::kEndOfFile});
+  const auto nothing = [](const std::string& path) {
+    return "The file " + path + " holds nothing to write: no code for the main program and none for the vector "
+           "area. Nothing was sent to the KT-9.";
+  };
+  const auto other = [](const std::string& path, const char* address) {
+    return "The file " + path + " holds data at address " + address +
+           ", outside the KT-9's program memory: it is firmware for another device. Nothing was sent to the KT-9.";
+  };
   using E = OperationError;
   const struct {
     const char* what;
@@ -350,6 +409,13 @@ TEST(Update, RefusalsSendNothing) {
       {"missing file", "OK - BL V1.2, FW V2.3", missing, false, "The file does not exist : [" + missing + "]", {},
        "OK - BL V1.2, FW V2.3", E::RefusedFile},
       {"malformed file", "OK - BL V1.2, FW V2.3", bench.HexPath(), false, "", {false, true}, "", E::RefusedFile},
+      {"end record only", "OK - BL V1.2, FW V2.3", empty, false, nothing(empty), {false, true}, "", E::RefusedFile},
+      {"bootloader area only", "OK - BL V1.2, FW V2.3", bootArea, false, nothing(bootArea), {false, true}, "",
+       E::RefusedFile},
+      {"data for another chip", "OK - BL V1.2, FW V2.3", foreign, false, other(foreign, "0x100000"), {false, true}, "",
+       E::RefusedFile},
+      {"a record past code memory", "OK - BL V1.2, FW V2.3", pastEnd, false, other(pastEnd, "0x553F0"), {false, true},
+       "", E::RefusedFile},
       {"link closed", "OK - BL V1.2, FW V2.3", bench.HexPath(), true, "Error: Communicator is closed", {false, true},
        "", E::NoDevice},
   };
@@ -367,6 +433,23 @@ TEST(Update, RefusalsSendNothing) {
     EXPECT_EQ(ui.upgradeEnabled, c.upgradeEnabled);
     EXPECT_EQ(request.status, c.statusAfter);
   }
+  EXPECT_TRUE(bench.Requests().empty());
+}
+
+// The reader only reports; the update shows its warnings and then its reason
+// for stopping, and prints the checksum line.
+TEST(Update, WhatTheHexReaderSaysReachesTheUserInOrder) {
+  UpdateBench bench;
+  ASSERT_TRUE(bench.Open());
+  // 32 bytes from 16 below the end of code memory fill the code image: the
+  // next code record is dropped with a warning, the one after fails its checksum.
+  bench.WriteHex({test::UpperAddress(0x0005), test::DataRecord(0x53E0, Bytes(32, 1, 0)), test::DataRecord(0x0000, {1}),
+                  ":01000000000F"});
+  UpdateUi ui;
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(bench.Run(ui).error, OperationError::RefusedFile);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "FF  F\n");
+  EXPECT_EQ(ui.messages, (std::vector<std::string>{"Data in hex file outside code memory of PIC", "Error in checksum..."}));
   EXPECT_TRUE(bench.Requests().empty());
 }
 

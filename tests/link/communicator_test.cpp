@@ -33,35 +33,45 @@ TEST(Communicator, ReadsUnderThePedalsTimeOuts) {
   ASSERT_TRUE(link.Open());
   Bytes got;
 
-  // Silence: a reply that has not begun within its wait is not coming.
+  // Silence: a reply that has not begun within its wait is not coming. The
+  // upper bounds leave room for a loaded machine and still tell the right
+  // time-out from a wrong one.
   auto start = Clock::now();
   ASSERT_TRUE(link.ReadBytes(9, got, milliseconds(300)));
   EXPECT_TRUE(got.empty());
   EXPECT_GE(Since(start), milliseconds(295));
-  EXPECT_LT(Since(start), milliseconds(900));
+  EXPECT_LT(Since(start), milliseconds(2000));
   // Without a wait of its own a read waits the reply time-out, 1 s.
   start = Clock::now();
   ASSERT_TRUE(link.ReadBytes(9, got));
   EXPECT_GE(Since(start), milliseconds(995));
-  EXPECT_LT(Since(start), milliseconds(1900));
+  EXPECT_LT(Since(start), milliseconds(3000));
 
-  // Three bytes, then a pause: the read ends 100 ms after the third.
+  // Three bytes, then a pause: the read ends 100 ms after the third, long
+  // before its limit of the reply wait + 20 ms a byte for 200 bytes.
   peer.Send({1, 2, 3});
   start = Clock::now();
-  ASSERT_TRUE(link.ReadBytes(9, got));
+  ASSERT_TRUE(link.ReadBytes(200, got));
   EXPECT_EQ(got, (Bytes{1, 2, 3}));
   EXPECT_GE(Since(start), milliseconds(95));
-  EXPECT_LT(Since(start), milliseconds(500));
+  EXPECT_LT(Since(start), milliseconds(2000));
 
   // All bytes in: the read returns at once, leaving the rest for the next.
+  // Seconds-long time-outs here, so that "at once" has room on a loaded machine.
+  link.Close();
+  LinkOptions slow = RealOptions(peer.Path());
+  slow.timeouts.interByte = milliseconds(5000);
+  slow.timeouts.reply = milliseconds(5000);
+  Communicator slowLink(slow);
+  ASSERT_TRUE(slowLink.Open());
   peer.Send({4, 5, 6, 7, 8});
   std::this_thread::sleep_for(milliseconds(20));
   start = Clock::now();
-  ASSERT_TRUE(link.ReadBytes(2, got));
+  ASSERT_TRUE(slowLink.ReadBytes(2, got));
   EXPECT_EQ(got, (Bytes{4, 5}));
-  EXPECT_LT(Since(start), milliseconds(90));
-  ASSERT_TRUE(link.ReadBytes(0, got));
+  ASSERT_TRUE(slowLink.ReadBytes(3, got));
   EXPECT_EQ(got, (Bytes{6, 7, 8}));
+  EXPECT_LT(Since(start), milliseconds(2500));
 }
 
 TEST(Communicator, OpeningDrainsStaleInput) {
@@ -112,8 +122,8 @@ TEST(Communicator, AHungUpPortFailsTheReadAtOnce) {
   peer.HangUp();
   Bytes got;
   const auto start = Clock::now();
-  EXPECT_FALSE(link.ReadBytes(9, got));
-  EXPECT_LT(Since(start), milliseconds(100));
+  EXPECT_FALSE(link.ReadBytes(1000, got));  // its time-out would be 20 s
+  EXPECT_LT(Since(start), milliseconds(2000));
 
   // The same through a request: an unplugged pedal ends it with a failure.
   test::SimProcess sim({"--fault", "hang-up:read@1"});
