@@ -1,4 +1,6 @@
-// Backup, restore and firmware update against kt9-sim, timed end to end.
+// Backup, restore and firmware update against kt9-sim, timed end to end. The
+// restore is the whole of it: the safety backup of what the pedal held, the
+// writes, and the read-back of what was written.
 //
 // Paced: kt9-sim carries the line at 115200 baud both ways, and each job's
 // time is set against the wire time of the bytes it exchanged (10 bits a
@@ -14,6 +16,8 @@
 //                              same run saved, so it needs the backup too
 //
 // kt9-mkhex is taken from the folder of this program, kt9-sim from the build.
+
+#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -124,6 +128,10 @@ int main(int argc, char** argv) {
     return only.empty() || std::find(only.begin(), only.end(), name) != only.end();
   };
   const std::string folder = kt9::ProgramDirectory();
+  // The restore saves what the pedal held first: into a folder of the
+  // benchmark's own, not the user's data folder.
+  const kt9::test::TempDir data;
+  ::setenv("XDG_DATA_HOME", data.Path().c_str(), 1);
   const std::string hex = folder + "transfer-bench.hex";
   const std::string make =
       "'" + folder + "kt9-mkhex' " + (maximal ? "--maximal" : "--main-bytes 65536") + " --out '" + hex + "'";
