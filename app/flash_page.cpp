@@ -21,6 +21,7 @@
 #include "app/qt_operation_ui.h"
 #include "app/static_ex.h"
 #include "firmware/boot_status.h"
+#include "firmware/pedal_mode.h"
 #include "firmware/program_folder.h"
 #include "firmware/update_procedure.h"
 #include "link/communicator.h"
@@ -281,6 +282,9 @@ void CFlashPage::OnVerify() {
   FillFirmwareList();
   UpdateControls();
   ShowState();
+  // The status line says what is wrong; the owner also needs to know how to
+  // start programming mode.
+  if (status.normalMode) ui.ShowMessage(kInNormalModeMessage);
 }
 
 void CFlashPage::FillFirmwareList() {

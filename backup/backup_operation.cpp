@@ -56,9 +56,10 @@ OperationOutcome RunBackup(OperationUi& ui, const LinkOptions& options, std::str
   OperationOutcome outcome;
   if (!OpenPedalLink(link, ui, outcome)) return outcome;
   const ProgressWindow progress(ui, "Reading SYSTEM data");
-  const std::optional<RecordLayout> layout = ChoosePedalLayout(link, ui, outcome);
+  DeviceRequests requests(link);
+  const std::optional<RecordLayout> layout = ChoosePedalLayout(requests, link, ui, outcome);
   if (!layout) return outcome;
-  const PedalRecords records = ReadPedalRecords(link, ui, *layout);
+  const PedalRecords records = ReadPedalRecords(requests, ui, *layout);
   if (records.stopped) {
     link.Close();
     return Fail(ui, OperationError::Stopped,

@@ -9,6 +9,7 @@
 #include "common/operation_outcome.h"
 #include "common/operation_ui.h"
 #include "link/communicator.h"
+#include "link/device_requests.h"
 
 namespace kt9 {
 
@@ -20,11 +21,15 @@ inline constexpr const char* kUnsupportedFirmwareMessage = "Sorry this program d
 // returns false.
 bool OpenPedalLink(Communicator& link, OperationUi& ui, OperationOutcome& failure);
 
-// Reads the version word and picks the layout. A pedal that does not answer
-// the version read is taken as legacy, as the first programs for the pedal
-// did; a firmware from 0x0300 on has records this program does not know:
-// that is said through `ui` and the failure comes back in `failure`.
-std::optional<RecordLayout> ChoosePedalLayout(Communicator& link, OperationUi& ui, OperationOutcome& failure);
+// Reads the version word and picks the layout; a firmware from 0x0300 on has
+// records this program does not know. A version reply that is lost or
+// garbled is asked for again with a new request. When the word cannot be
+// read at all, nothing is guessed: a pedal whose bootloader answers is in
+// programming mode, and otherwise the system record's layout marker
+// (sysconfig_id: 1000 legacy, 2000 extended) decides, or nothing does. Each
+// failure is said through `ui` and comes back in `failure`.
+std::optional<RecordLayout> ChoosePedalLayout(DeviceRequests& requests, ByteStream& link, OperationUi& ui,
+                                              OperationOutcome& failure);
 
 // The progress window of a backup or restore for as long as the object
 // lives: the first status, range 0-100 at position 0, one step for every

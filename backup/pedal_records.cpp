@@ -4,12 +4,11 @@
 
 namespace kt9 {
 
-PedalRecords ReadPedalRecords(Communicator& link, OperationUi& ui, RecordLayout layout) {
+PedalRecords ReadPedalRecords(DeviceRequests& requests, OperationUi& ui, RecordLayout layout) {
   PedalRecords records{layout, MakeSystemRecord(layout), false, {}};
-  if (ReadBlock(link, CMD_READ, REPLY_READ, kSystemAddress, records.system)) {
-    records.systemRead = true;
-    ui.ProgressAdvance();
-  }
+  records.systemRead = requests.ReadBlock(CMD_READ, REPLY_READ, kSystemAddress, records.system);
+  if (!records.systemRead) return records;
+  ui.ProgressAdvance();
   ui.PumpMessages();
   ui.ProgressSetStatus("Reading PATCH data");
   for (int slot = 0; slot < kPatchSlots; ++slot) {
@@ -18,12 +17,10 @@ PedalRecords ReadPedalRecords(Communicator& link, OperationUi& ui, RecordLayout 
       break;
     }
     Record patch = MakePatchRecord(layout);
-    const bool read = ReadBlock(link, CMD_READ, REPLY_READ, *PatchAddress(slot), patch);
+    if (!requests.ReadBlock(CMD_READ, REPLY_READ, *PatchAddress(slot), patch)) break;
     SanitizePatchName(patch);
-    if (read) {
-      records.patches.push_back(std::move(patch));
-      ui.ProgressAdvance();
-    }
+    records.patches.push_back(std::move(patch));
+    ui.ProgressAdvance();
     ui.PumpMessages();
   }
   return records;

@@ -8,7 +8,7 @@
 
 #include "backup/records.h"
 #include "common/operation_ui.h"
-#include "link/communicator.h"
+#include "link/device_requests.h"
 
 namespace kt9 {
 
@@ -21,11 +21,12 @@ struct PedalRecords {
 };
 
 // The system record, then every patch slot, one request each, each patch
-// name cleaned as it arrives. A patch that cannot be read is left out and
-// the next is tried, so the judgement can say what is missing; the bar
-// advances on the reads that succeed. A stop the user asks for ends the
-// reading between two patches.
-PedalRecords ReadPedalRecords(Communicator& link, OperationUi& ui, RecordLayout layout);
+// name cleaned as it arrives; the bar advances on each record read. The
+// first record that cannot be read ends the reading: only a complete set is
+// of use, and a pedal that has stopped answering would cost every further
+// slot its time-outs. A stop the user asks for ends the reading between two
+// records.
+PedalRecords ReadPedalRecords(DeviceRequests& requests, OperationUi& ui, RecordLayout layout);
 
 // True when the system record and all 99 patches were read.
 bool AllRead(const PedalRecords& records);

@@ -29,6 +29,13 @@ uint16_t LayoutMarker(RecordLayout layout) {
   return layout == RecordLayout::Extended ? 2000 : 1000;
 }
 
+std::optional<RecordLayout> LayoutForMarker(uint16_t marker) {
+  for (RecordLayout layout : {RecordLayout::Legacy, RecordLayout::Extended}) {
+    if (LayoutMarker(layout) == marker) return layout;
+  }
+  return std::nullopt;
+}
+
 const char* LayoutName(RecordLayout layout) {
   return layout == RecordLayout::Extended ? "extended" : "legacy";
 }

@@ -37,6 +37,8 @@ std::size_t PatchRecordSize(RecordLayout layout);
 
 // The marker word in sysconfig_id and patch_id: 1000 legacy, 2000 extended.
 uint16_t LayoutMarker(RecordLayout layout);
+// The layout a marker names; nothing for any other value.
+std::optional<RecordLayout> LayoutForMarker(uint16_t marker);
 const char* LayoutName(RecordLayout layout);  // "legacy" / "extended"
 
 // Zero-filled records of the layout's size.

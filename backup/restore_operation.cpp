@@ -1,7 +1,9 @@
 #include "backup/restore_operation.h"
 
 #include <chrono>
+#include <cstdio>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "backup/backup_acceptance.h"
@@ -54,10 +56,10 @@ std::optional<RestoreContents> LoadForPedal(const std::string& path, RecordLayou
 
 // What the pedal holds now, saved before anything is overwritten. Its path,
 // or nothing (with a message and `failure` filled) when it could not be made.
-std::optional<std::string> MakeSafetyBackup(Communicator& link, OperationUi& ui, RecordLayout layout,
+std::optional<std::string> MakeSafetyBackup(DeviceRequests& requests, OperationUi& ui, RecordLayout layout,
                                             OperationOutcome& failure) {
   ui.ProgressSetStatus("Reading SYSTEM data");
-  const PedalRecords records = ReadPedalRecords(link, ui, layout);
+  const PedalRecords records = ReadPedalRecords(requests, ui, layout);
   if (records.stopped) {
     failure = Fail(ui, OperationError::Stopped,
                    "Stopped: the restore was stopped while the safety backup was being read. " +
@@ -94,59 +96,111 @@ std::optional<std::string> MakeSafetyBackup(Communicator& link, OperationUi& ui,
   return path;
 }
 
-struct WriteCount {
+constexpr const char* kNotAllWritten = "Failed: Not all data could be written to the KT-9 Device";
+
+// What became of the selected records.
+struct WriteReport {
+  enum class Stop { kNone, kLinkGone, kStillBusy };
   int errors = 0;
-  bool stopped = false;        // the user asked to stop
+  bool systemWritten = false;
+  std::vector<int> written;     // patch slots written
+  std::vector<int> notWritten;  // selected patch slots tried and failed, or never tried
+  Stop stop = Stop::kNone;
+  int stoppedAt = -1;  // the slot being written when the writing stopped; -1: the system record
+  bool userStopped = false;      // the user asked to stop
   std::size_t patchesTried = 0;  // of selection.patchSlots, in order
 };
 
+// Patch numbers as the owner counts them, from 1, runs joined: "patches 1
+// to 12, 14", "patch 3".
+std::string PatchNumbers(const std::vector<int>& slots) {
+  std::string text = slots.size() == 1 ? "patch " : "patches ";
+  const std::size_t start = text.size();
+  for (std::size_t i = 0; i < slots.size();) {
+    std::size_t last = i;
+    while (last + 1 < slots.size() && slots[last + 1] == slots[last] + 1) ++last;
+    if (text.size() > start) text += ", ";
+    text += std::to_string(slots[i] + 1);
+    if (last > i) text += " to " + std::to_string(slots[last] + 1);
+    i = last + 1;
+  }
+  return text;
+}
+
+// Whether the writing goes on after a record's write ended as `outcome`,
+// noting why it stops. A write the pedal did not acknowledge is followed by
+// one status poll: a pedal that answers it is still there and the next record
+// goes on, one that does not is gone, and every further record would only
+// wait out its time-outs.
+bool GoesOn(WriteOutcome outcome, DeviceRequests& requests, WriteReport& report, int slot) {
+  if (outcome == WriteOutcome::kStillBusy) {
+    report.stop = WriteReport::Stop::kStillBusy;
+  } else if (outcome == WriteOutcome::kNotAcknowledged && !requests.ReadStatus()) {
+    report.stop = WriteReport::Stop::kLinkGone;
+  } else {
+    return true;
+  }
+  report.stoppedAt = slot;
+  return false;
+}
+
 // Every selected record is tried; a failed one is counted and the next goes
-// on, so the pedal ends up holding as much of the file as it took. A stop the
-// user asks for is honoured between two records, never inside one.
-WriteCount WriteRecords(Communicator& link, OperationUi& ui, const BackupContents& contents,
-                        const RestoreSelection& selection) {
-  WriteCount count;
-  int& errors = count.errors;
+// on, so the pedal ends up holding as much of the file as it took, unless the
+// pedal is gone or stays busy (GoesOn). A stop the user asks for is honoured
+// between two records, never inside one.
+WriteReport WriteRecords(DeviceRequests& requests, OperationUi& ui, const BackupContents& contents,
+                         const RestoreSelection& selection) {
+  WriteReport report;
   ui.ProgressSetStatus("Writing SYSTEM data");
   if (ui.CancelRequested()) {
-    count.stopped = true;
-    return count;
+    report.userStopped = true;
+    return report;
   }
+  bool goesOn = true;
   if (selection.system) {
-    if (!WriteSystemRecord(link, contents.system)) ++errors;
+    const WriteOutcome outcome = requests.WriteSystemRecord(contents.system);
+    report.systemWritten = outcome == WriteOutcome::kStored;
+    if (!report.systemWritten) ++report.errors;
     ui.ProgressAdvance();
+    goesOn = GoesOn(outcome, requests, report, -1);
   }
   ui.PumpMessages();
   ui.ProgressSetStatus("Writing PATCH data");
   for (const int slot : selection.patchSlots) {
+    if (!goesOn) {
+      report.notWritten.push_back(slot);
+      continue;
+    }
     if (ui.CancelRequested()) {
-      count.stopped = true;
-      return count;
+      report.userStopped = true;
+      return report;
     }
     const auto index = static_cast<std::size_t>(slot);
-    if (index >= contents.patches.size() ||
-        !WritePatchRecord(link, contents.patches[index], static_cast<uint16_t>(slot))) {
-      ++errors;
-    }
-    ++count.patchesTried;
+    const WriteOutcome outcome = index < contents.patches.size()
+                                     ? requests.WritePatchRecord(contents.patches[index], static_cast<uint16_t>(slot))
+                                     : WriteOutcome::kRefused;
+    (outcome == WriteOutcome::kStored ? report.written : report.notWritten).push_back(slot);
+    if (outcome != WriteOutcome::kStored) ++report.errors;
+    ++report.patchesTried;
     ui.ProgressAdvance();
     ui.PumpMessages();
+    goesOn = GoesOn(outcome, requests, report, slot);
   }
-  return count;
+  return report;
 }
 
 // What a stopped restore left in the pedal, and what to do about it.
-std::string StoppedMessage(const WriteCount& count, const RestoreSelection& selection,
+std::string StoppedMessage(const WriteReport& count, const RestoreSelection& selection,
                            const std::optional<std::string>& safetyPath) {
   std::string text = "Stopped: ";
   const std::size_t total = selection.patchSlots.size();
-  if (count.patchesTried == 0 && !selection.system) {
+  if (count.patchesTried == 0 && !count.systemWritten) {
     text += std::string(kNothingWritten);
   } else if (count.patchesTried == 0) {
     text += "the system settings were written, no patch yet; the patches still hold what the KT-9 held before.";
   } else {
     const int last = selection.patchSlots[count.patchesTried - 1] + 1;
-    text += std::string(selection.system ? "the system settings and " : "") +
+    text += std::string(count.systemWritten ? "the system settings and " : "") +
             (count.patchesTried == static_cast<std::size_t>(last) ? "patches 1 to " + std::to_string(last)
                                                                   : std::to_string(count.patchesTried) +
                                                                         " patches, up to patch " + std::to_string(last)) +
@@ -158,24 +212,49 @@ std::string StoppedMessage(const WriteCount& count, const RestoreSelection& sele
   return text;
 }
 
-bool ReadsBackAs(Communicator& link, uint16_t address, const Record& written) {
+// Why the writing stopped and where the pedal stands now.
+std::string DescribeStop(const WriteReport& report, const RestoreSelection& selection, const LinkOptions& options) {
+  const std::string record =
+      report.stoppedAt < 0 ? std::string("the system settings") : "patch " + std::to_string(report.stoppedAt + 1);
+  std::string text = kNotAllWritten;
+  std::string advice;
+  if (report.stop == WriteReport::Stop::kLinkGone) {
+    text += "\r\nThe KT-9 stopped answering while " + record + (report.stoppedAt < 0 ? " were" : " was") + " written.";
+    advice = "Check the USB connection, then restore the backup again.";
+  } else {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%g", std::chrono::duration<double>(options.pacing.busyLimit).count());
+    text += "\r\nThe KT-9 was still busy storing " + record + " after " + seconds + " seconds.";
+    advice = "Switch the KT-9 off and on again, then restore the backup again.";
+  }
+  std::vector<std::string> written, notWritten;
+  if (selection.system) (report.systemWritten ? written : notWritten).push_back("the system settings");
+  if (!report.written.empty()) written.push_back(PatchNumbers(report.written));
+  if (!report.notWritten.empty()) notWritten.push_back(PatchNumbers(report.notWritten));
+  const auto joined = [](const std::vector<std::string>& items) {
+    return items.empty() ? std::string("nothing") : items.size() == 1 ? items[0] : items[0] + " and " + items[1];
+  };
+  return text + "\r\nWritten: " + joined(written) + ".\r\nNot written: " + joined(notWritten) + ".\r\n" + advice;
+}
+
+bool ReadsBackAs(DeviceRequests& requests, uint16_t address, const Record& written) {
   Record read(written.size(), 0);
-  return ReadBlock(link, CMD_READ, REPLY_READ, address, read) && read == written;
+  return requests.ReadBlock(CMD_READ, REPLY_READ, address, read) && read == written;
 }
 
 // Every record written, read back and compared byte for byte: the names of
 // those that do not come back as written (or not at all).
-std::vector<std::string> ReadBack(Communicator& link, OperationUi& ui, const BackupContents& contents,
+std::vector<std::string> ReadBack(DeviceRequests& requests, OperationUi& ui, const BackupContents& contents,
                                   const RestoreSelection& selection) {
   std::vector<std::string> differing;
   ui.ProgressSetStatus("Reading the data back");
   if (selection.system) {
-    if (!ReadsBackAs(link, kSystemAddress, contents.system)) differing.push_back("the system settings");
+    if (!ReadsBackAs(requests, kSystemAddress, contents.system)) differing.push_back("the system settings");
     ui.ProgressAdvance();
   }
   for (const int slot : selection.patchSlots) {
     const auto index = static_cast<std::size_t>(slot);
-    if (index >= contents.patches.size() || !ReadsBackAs(link, *PatchAddress(slot), contents.patches[index])) {
+    if (index >= contents.patches.size() || !ReadsBackAs(requests, *PatchAddress(slot), contents.patches[index])) {
       differing.push_back("patch " + std::to_string(slot + 1));
     }
     ui.ProgressAdvance();
@@ -204,8 +283,7 @@ std::string ClosingMessage(int errors, const std::vector<std::string>& differing
   if (errors == 0 && differing.empty()) {
     text = "Completed: All data written ok!\r\n" + WrittenRecords(selection) + " were written and verified.";
   } else {
-    text = errors > 0 ? "Failed: Not all data could be written to the KT-9 Device"
-                      : "Failed: Not all data reads back as it was written";
+    text = errors > 0 ? kNotAllWritten : "Failed: Not all data reads back as it was written";
     if (!differing.empty()) text += "\r\nRead back different from the file: " + JoinedList(differing, ", ") + ".";
   }
   if (safetyPath) text += "\r\nWhat the KT-9 held before is saved in " + *safetyPath;
@@ -229,7 +307,8 @@ OperationOutcome RunRestore(OperationUi& ui, const LinkOptions& options, std::st
   Communicator link(options);
   OperationOutcome outcome;
   if (!OpenPedalLink(link, ui, outcome)) return outcome;
-  const std::optional<RecordLayout> layout = ChoosePedalLayout(link, ui, outcome);
+  DeviceRequests requests(link);
+  const std::optional<RecordLayout> layout = ChoosePedalLayout(requests, link, ui, outcome);
   if (!layout) return outcome;
   const std::optional<std::string> path = ui.AskOpenPath();
   if (!path) return OperationOutcome{OperationError::Cancelled, {}};
@@ -240,13 +319,21 @@ OperationOutcome RunRestore(OperationUi& ui, const LinkOptions& options, std::st
   ui.ProgressSetRange(0, Steps(restore.selection, restore.safetyBackup));
   std::optional<std::string> safetyPath;
   if (restore.safetyBackup) {
-    safetyPath = MakeSafetyBackup(link, ui, *layout, outcome);
+    safetyPath = MakeSafetyBackup(requests, ui, *layout, outcome);
     if (!safetyPath) return outcome;
   }
-  const WriteCount count = WriteRecords(link, ui, contents->records, restore.selection);
-  if (count.stopped) return Fail(ui, OperationError::Stopped, StoppedMessage(count, restore.selection, safetyPath));
-  const int errors = count.errors;
-  const std::vector<std::string> differing = ReadBack(link, ui, contents->records, restore.selection);
+  const WriteReport report = WriteRecords(requests, ui, contents->records, restore.selection);
+  if (report.userStopped) return Fail(ui, OperationError::Stopped, StoppedMessage(report, restore.selection, safetyPath));
+  if (report.stop != WriteReport::Stop::kNone) {
+    // Nothing more is asked of a pedal that is gone or stuck: no read-back.
+    std::string message = DescribeStop(report, restore.selection, options);
+    if (safetyPath) message += "\r\nWhat the KT-9 held before is saved in " + *safetyPath;
+    const OperationError error =
+        report.stop == WriteReport::Stop::kLinkGone ? OperationError::NoAnswer : OperationError::WriteFailed;
+    return Fail(ui, error, message);
+  }
+  const int errors = report.errors;
+  const std::vector<std::string> differing = ReadBack(requests, ui, contents->records, restore.selection);
   const std::string message = ClosingMessage(errors, differing, restore.selection, safetyPath, *contents);
   if (errors > 0) return Fail(ui, OperationError::WriteFailed, message);
   if (!differing.empty()) return Fail(ui, OperationError::VerificationFailed, message);

@@ -13,6 +13,7 @@
 #include "cli/backup_file_load.h"
 #include "cli/commands.h"
 #include "cli/terminal_ui.h"
+#include "link/device_requests.h"
 
 namespace kt9::cli {
 namespace {
@@ -36,10 +37,11 @@ std::optional<BackupContents> ReadPedal(const CliContext& ctx, int& status) {
     return std::nullopt;
   }
   status = kExitUsage;
-  const std::optional<RecordLayout> layout = ChoosePedalLayout(link, ui, failure);
+  DeviceRequests requests(link);
+  const std::optional<RecordLayout> layout = ChoosePedalLayout(requests, link, ui, failure);
   if (!layout) return std::nullopt;
   const ProgressWindow progress(ui, "Reading SYSTEM data");
-  PedalRecords records = ReadPedalRecords(link, ui, *layout);
+  PedalRecords records = ReadPedalRecords(requests, ui, *layout);
   if (records.stopped) {
     ui.ShowMessage("Stopped: nothing was compared. The KT-9 was only read and is unchanged.");
     status = kExitInterrupted;

@@ -8,6 +8,7 @@
 #include "cli/terminal_ui.h"
 #include "firmware/boot_status.h"
 #include "firmware/program_folder.h"
+#include "firmware/pedal_mode.h"
 #include "firmware/update_procedure.h"
 
 namespace kt9::cli {
@@ -35,6 +36,7 @@ std::optional<BootStatus> Verify(Communicator& link, TerminalUi& ui) {
   // message.
   std::fprintf(status.found ? stdout : stderr, "%s\n", status.text.c_str());
   std::fflush(status.found ? stdout : stderr);
+  if (status.normalMode) ui.ShowMessage(kInNormalModeMessage);
   return status;
 }
 
@@ -75,6 +77,8 @@ int Update(const CliContext& ctx, const UpdateOptions& options) {
   Communicator link(ctx.Link());
   const std::optional<BootStatus> status = Verify(link, ui);
   if (!status) return kExitNoDevice;
+  // A pedal in normal mode has been told how to start programming mode.
+  if (status->normalMode) return kExitFailure;
   UpdateRequest request;
   request.status = status->text;  // the update refuses unless it says OK
   request.firmwarePath = options.hexFile;

@@ -25,7 +25,7 @@ int ShowInfo(const CliContext& ctx) {
     ui.ShowDeviceNotFound(link.OpenHint());
     return kExitNoDevice;
   }
-  const std::optional<uint16_t> version = ReadVersionWord(link);
+  const std::optional<uint16_t> version = DeviceRequests(link).ReadVersionWord();
   if (!version) {
     std::fprintf(stderr,
                  "Could not read the firmware version word from the pedal on %s; backup and restore would "

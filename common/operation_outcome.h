@@ -18,6 +18,7 @@ enum class OperationError {
   NotReady,             // the update was not verified or has no file; nothing was sent
   NoDevice,             // no pedal port, or one that cannot be opened
   NoAnswer,             // the pedal did not answer a request the operation cannot do without
+  WrongMode,            // the pedal answers, but in the other mode (normal mode, programming mode)
   UnsupportedFirmware,  // the pedal runs a firmware whose records this program does not know
   RefusedFile,          // the file is missing, unreadable or not one this program can use
   ReadFailed,           // records or flash could not be read from the pedal

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "firmware/pedal_mode.h"
+
 namespace kt9 {
 
 BootStatus DescribeBootVersion(const std::optional<BootVersion>& version) {
@@ -15,6 +17,10 @@ BootStatus DescribeBootVersion(const std::optional<BootVersion>& version) {
   return {text, true};
 }
 
-BootStatus CheckBootloader(Communicator& link) { return DescribeBootVersion(QueryBootVersion(link)); }
+BootStatus CheckBootloader(ByteStream& link) {
+  const std::optional<BootVersion> version = QueryBootVersion(link);
+  if (!version && AnswersInNormalMode(link)) return {kNotInProgrammingMode, false, true};
+  return DescribeBootVersion(version);
+}
 
 }  // namespace kt9

@@ -9,19 +9,23 @@
 #include <vector>
 
 #include "fuzz/require.h"
-#include "link/communicator.h"
 #include "link/device_requests.h"
+#include "link/reply_parser.h"
 
 using kt9::fuzz::Require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  kt9::Communicator link(kt9::LinkOptions{});  // never opened: only its reply parser is used
+  kt9::ReplyParser reply;
   for (std::size_t i = 0; i < size; ++i) {
-    if (kt9::ParseReplyByte(link, data[i]) != 1) continue;
-    const kt9::ReplyParser& reply = link.Parser();
-    Require(reply.received <= reply.payload.size(), "the payload buffer holds every byte received");
-    const std::span<const uint8_t> payload(reply.payload.data(), reply.received);
-    const std::vector<uint8_t> frame = kt9::BuildFrame(reply.command, reply.address, reply.length, payload);
+    // A read never asks for more than can still end the frame, so the frame
+    // must not end before that many more bytes.
+    const std::size_t fewest = reply.BytesToFrameEnd();
+    const bool last = reply.State() == kt9::ReplyState::kEnd;
+    const bool valid = reply.ParseReplyByte(data[i]);
+    Require(last == (fewest == 1), "a frame ends exactly when one byte was still to come");
+    if (!valid) continue;
+    const std::vector<uint8_t> frame =
+        kt9::BuildFrame(reply.Command(), reply.Address(), reply.Length(), reply.Payload());
     Require(frame.size() <= i + 1, "an accepted frame fits in the bytes received");
     const std::span<const uint8_t> arrived(data + i + 1 - frame.size(), frame.size());
     Require(std::equal(arrived.begin(), arrived.end(), frame.begin()), "an accepted frame is one the request side builds");

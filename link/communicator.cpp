@@ -59,9 +59,9 @@ bool Communicator::Open() {
   // Whatever the pedal or the driver left in the input queue belongs to no
   // request of ours.
   std::vector<uint8_t> stale;
-  ReadBytes(0, stale, "drop");
+  ReadTraced(0, stale, {}, "drop");
   port_->SetTimeouts(options_.timeouts);
-  open_ = 1;
+  open_ = true;
   return true;
 }
 
@@ -71,11 +71,8 @@ bool Communicator::Fail(std::string hint) {
 }
 
 void Communicator::Close() {
-  open_ = 0;
+  open_ = false;
   port_.reset();
-  // A frame cut short before the close can never be completed by bytes
-  // arriving after a reopen (the drain throws the rest away).
-  parser_ = ReplyParser{};
 }
 
 bool Communicator::WriteBytes(const uint8_t* data, std::size_t count) {
@@ -83,19 +80,26 @@ bool Communicator::WriteBytes(const uint8_t* data, std::size_t count) {
   return port_ != nullptr && port_->Write(data, count);
 }
 
-bool Communicator::ReadBytes(std::size_t count, std::vector<uint8_t>& out) { return ReadBytes(count, out, "recv"); }
+bool Communicator::ReadBytes(std::size_t count, std::vector<uint8_t>& out, std::chrono::milliseconds firstByte) {
+  return ReadTraced(count, out, firstByte, "recv");
+}
+
+bool Communicator::ReadBytes(std::size_t count, std::vector<uint8_t>& out) {
+  return ReadTraced(count, out, FirstByteWait(options_, count == 0 ? kQueueSize : count), "recv");
+}
 
 bool Communicator::Drain() {
   if (port_ == nullptr || !port_->SetTimeouts(std::nullopt)) return false;
   std::vector<uint8_t> stale;
-  const bool read = ReadBytes(0, stale, "drop");
+  const bool read = ReadTraced(0, stale, {}, "drop");
   return port_->SetTimeouts(options_.timeouts) && read;
 }
 
-bool Communicator::ReadBytes(std::size_t count, std::vector<uint8_t>& out, const char* traceDirection) {
+bool Communicator::ReadTraced(std::size_t count, std::vector<uint8_t>& out, std::chrono::milliseconds firstByte,
+                              const char* traceDirection) {
   out.clear();
   if (port_ == nullptr) return false;
-  const bool ok = port_->Read(count == 0 ? kQueueSize : count, out);
+  const bool ok = port_->Read(count == 0 ? kQueueSize : count, out, firstByte);
   if (options_.trace) {
     if (ok) {
       WriteTrace(traceDirection, out.data(), out.size());

@@ -1,7 +1,7 @@
 #include "link/device_requests.h"
 
+#include <algorithm>
 #include <array>
-#include <chrono>
 #include <thread>
 
 #include "link/memory_map.h"
@@ -9,15 +9,11 @@
 namespace kt9 {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
 constexpr int kReadsPerChunk = 3;
 constexpr int kPatchAckReads = 20;
-
-constexpr std::array<std::size_t, 2> kSystemRecordSizes{358, 1242};
-constexpr std::array<std::size_t, 2> kPatchRecordSizes{502, 506};
-
-// Commands whose frames carry a payload; any other frame's length field is
-// not followed by data, whatever it says.
-constexpr std::array<uint8_t, 6> kPayloadCommands{CMD_WRITE, REPLY_STATUS, REPLY_READ, 120, 130, 140};
 
 // CRC-16/ARC a nibble at a time: the low and the high nibble of
 // (crc low byte XOR data byte) each index a table of 16.
@@ -33,57 +29,44 @@ constexpr std::array<uint16_t, 16> MakeNibbleTable(int shift) {
 constexpr auto kLowNibble = MakeNibbleTable(0);
 constexpr auto kHighNibble = MakeNibbleTable(4);
 
-bool Contains(std::span<const std::size_t> sizes, std::size_t size) {
-  for (std::size_t s : sizes) {
-    if (s == size) return true;
-  }
-  return false;
-}
+// A record fits its place when it does not reach into the next one: the
+// system record ends before the patch area, a patch within its slot.
+bool FitsSystemArea(std::size_t size) { return size > 0 && size <= kSystemAreaSize; }
+bool FitsPatchSlot(std::size_t size) { return size > 0 && size <= kPatchSlotStride; }
 
-bool CarriesPayload(uint8_t command) {
-  for (uint8_t c : kPayloadCommands) {
-    if (c == command) return true;
-  }
-  return false;
-}
-
-void Pause(std::chrono::milliseconds duration) {
+void Pause(milliseconds duration) {
   if (duration.count() > 0) std::this_thread::sleep_for(duration);
-}
-
-// Feeds a read's bytes to the parser; the result for the last byte, which is
-// the only one that counts: a frame followed by more bytes in the same read is
-// lost.
-int FeedReply(Communicator& link, const std::vector<uint8_t>& bytes) {
-  int result = 0;
-  for (uint8_t byte : bytes) result = ParseReplyByte(link, byte);
-  return result;
 }
 
 uint8_t High(uint16_t value) { return static_cast<uint8_t>(value >> 8); }
 uint8_t Low(uint16_t value) { return static_cast<uint8_t>(value & 0xFF); }
 
-enum class ChunkResult { kDone, kFailed };
+// A reply may be read in several tries (pieces, another frame first). Together
+// they wait the reply time-out once for the reply to begin; a try after that
+// still waits the inter-byte time-out, the gap a reply cut short may leave.
+// The classic pace gives every try its whole wait.
+class ReplyWaits {
+ public:
+  ReplyWaits(const LinkOptions& options, std::size_t expectedBytes)
+      : options_(options), wait_(FirstByteWait(options, expectedBytes)) {}
 
-ChunkResult ReadChunk(Communicator& link, uint8_t requestCommand, uint8_t replyCommand, uint16_t address,
-                      std::span<uint8_t> destination) {
-  const auto length = static_cast<uint16_t>(destination.size());
-  // The pedal's answer is what counts; a failed write shows up as silence.
-  SendRequest(link, requestCommand, address, length);
-  Pause(link.Options().pacing.afterRequest);
-  std::vector<uint8_t> bytes;
-  for (int attempt = 0; attempt < kReadsPerChunk; ++attempt) {
-    if (!link.ReadBytes(destination.size() + kFrameOverhead, bytes)) return ChunkResult::kFailed;
-    const ReplyParser& reply = link.Parser();
-    if (FeedReply(link, bytes) != 1 || reply.command != replyCommand) continue;
-    if (reply.address != address) return ChunkResult::kFailed;
-    // A reply that does not carry the chunk cannot supply it.
-    if (!reply.hasPayload || reply.received != length) continue;
-    std::copy(reply.payload.begin(), reply.payload.begin() + length, destination.begin());
-    return ChunkResult::kDone;
+  milliseconds Next() {
+    const Clock::time_point now = Clock::now();
+    if (!started_) {
+      started_ = true;
+      deadline_ = now + wait_;
+      return wait_;
+    }
+    if (options_.classic) return wait_;
+    return std::max(std::chrono::ceil<milliseconds>(deadline_ - now), options_.timeouts.interByte);
   }
-  return ChunkResult::kFailed;
-}
+
+ private:
+  const LinkOptions& options_;
+  milliseconds wait_;
+  bool started_ = false;
+  Clock::time_point deadline_{};  // set by the first read
+};
 
 }  // namespace
 
@@ -110,133 +93,147 @@ std::vector<uint8_t> BuildFrame(uint8_t command, uint16_t address, uint16_t leng
   return frame;
 }
 
-bool SendRequest(Communicator& link, uint8_t command, uint16_t address, uint16_t length,
-                 std::span<const uint8_t> payload) {
+bool DeviceRequests::SendRequest(uint8_t command, uint16_t address, uint16_t length, std::span<const uint8_t> payload) {
   if (!payload.empty() && payload.size() < length) return false;
   const std::vector<uint8_t> frame = BuildFrame(command, address, length, payload);
-  return link.WriteBytes(frame.data(), frame.size());
+  return link_.WriteBytes(frame.data(), frame.size());
 }
 
-int ParseReplyByte(Communicator& link, uint8_t byte) {
-  ReplyParser& p = link.Parser();
-  switch (p.state) {
-    case 0:
-      if (byte == kFrameStart) p.state = 1;
-      return 0;
-    case 1:
-      p.command = byte;
-      p.state = 2;
-      return 0;
-    case 2:
-      p.addressHigh = byte;
-      p.state = 3;
-      return 0;
-    case 3:
-      p.addressLow = byte;
-      p.address = static_cast<uint16_t>(p.addressHigh << 8 | p.addressLow);
-      p.state = 4;
-      return 0;
-    case 4:
-      p.lengthHigh = byte;
-      p.state = 5;
-      return 0;
-    case 5:
-      p.lengthLow = byte;
-      p.length = static_cast<uint16_t>(p.lengthHigh << 8 | p.lengthLow);
-      p.payload.clear();
-      p.hasPayload = false;
-      p.received = 0;
-      if (p.length != 0 && CarriesPayload(p.command)) {
-        p.payload.assign(p.length, 0);
-        p.hasPayload = true;
-        p.state = 6;
-      } else {
-        p.state = 7;
-      }
-      return 0;
-    case 6:
-      p.payload[p.received++] = byte;
-      if (p.received == p.length) p.state = 7;
-      return 0;
-    case 7:
-      p.checksum = static_cast<uint16_t>(byte << 8);
-      p.state = 8;
-      return 0;
-    case 8:
-      p.checksum = static_cast<uint16_t>(p.checksum | byte);
-      p.state = 9;
-      return 0;
-    default: {
-      p.endByte = byte;
-      p.state = 0;
-      const std::array<uint8_t, 5> header{p.command, p.addressHigh, p.addressLow, p.lengthHigh, p.lengthLow};
-      uint16_t crc = FrameChecksum(header);
-      crc = FrameChecksum(std::span<const uint8_t>(p.payload.data(), p.received), crc);
-      return crc == p.checksum && p.endByte == kFrameEnd ? 1 : 0;
+DeviceRequests::ReplyRead DeviceRequests::ReadReply(milliseconds firstByte, std::size_t expected) {
+  ReplyRead result;
+  std::vector<uint8_t> bytes;
+  milliseconds wait = firstByte;
+  // Room for the reply twice over, then the read counts as a miss: a pedal
+  // that chatters without end cannot hold a read forever.
+  const std::size_t budget = 2 * expected + kFrameOverhead;
+  for (std::size_t taken = 0; taken < budget;) {
+    // The expected frame, or inside a frame no more than can still end it:
+    // the read returns as soon as the frame is whole and takes nothing of
+    // what follows it.
+    const std::size_t need = parser_.State() == ReplyState::kIdle ? expected : parser_.BytesToFrameEnd();
+    const std::size_t want = std::min(need, budget - taken);
+    if (!link_.ReadBytes(want, bytes, wait)) {
+      result.failed = true;
+      return result;
     }
+    taken += bytes.size();
+    bool ended = false;
+    for (uint8_t byte : bytes) {
+      ended = parser_.State() == ReplyState::kEnd;
+      result.valid = parser_.ParseReplyByte(byte);
+      result.gotBytes = true;
+    }
+    if (ended || bytes.size() < want) return result;  // the frame's end, or silence
+    // The reply has begun: the rest follows within the inter-byte time-out.
+    wait = link_.Options().timeouts.interByte;
   }
+  return result;
 }
 
-bool ReadBlock(Communicator& link, uint8_t requestCommand, uint8_t replyCommand, uint16_t address,
-               std::span<uint8_t> destination) {
+bool DeviceRequests::ReadChunk(uint8_t requestCommand, uint8_t replyCommand, uint16_t address,
+                               std::span<uint8_t> destination) {
+  const auto length = static_cast<uint16_t>(destination.size());
+  const std::size_t expected = destination.size() + kFrameOverhead;
+  // The pedal's answer is what counts; a failed write shows up as silence.
+  SendRequest(requestCommand, address, length);
+  Pause(link_.Options().pacing.afterRequest);
+  ReplyWaits waits(link_.Options(), expected);
+  for (int attempt = 0; attempt < kReadsPerChunk; ++attempt) {
+    const ReplyRead read = ReadReply(waits.Next(), expected);
+    if (read.failed) return false;
+    if (!read.valid || parser_.Command() != replyCommand) continue;
+    if (parser_.Address() != address) return false;
+    // A reply that does not carry the chunk cannot supply it.
+    if (parser_.Payload().size() != length) continue;
+    std::copy(parser_.Payload().begin(), parser_.Payload().end(), destination.begin());
+    return true;
+  }
+  return false;
+}
+
+bool DeviceRequests::ReadBlock(uint8_t requestCommand, uint8_t replyCommand, uint16_t address,
+                               std::span<uint8_t> destination) {
   while (!destination.empty()) {
     const std::size_t chunk = std::min(destination.size(), kMaxReadChunk);
-    if (ReadChunk(link, requestCommand, replyCommand, address, destination.first(chunk)) != ChunkResult::kDone) {
-      return false;
-    }
+    if (!ReadChunk(requestCommand, replyCommand, address, destination.first(chunk))) return false;
     address = static_cast<uint16_t>(address + chunk);
     destination = destination.subspan(chunk);
   }
   return true;
 }
 
-bool WriteSystemRecord(Communicator& link, std::span<const uint8_t> record) {
-  if (!Contains(kSystemRecordSizes, record.size())) return false;
-  SendRequest(link, CMD_WRITE, kSystemAddress, static_cast<uint16_t>(record.size()), record);
-  Pause(link.Options().pacing.afterRequest);
-  std::vector<uint8_t> bytes;
-  if (!link.ReadBytes(kFrameOverhead, bytes)) return false;
+std::optional<uint16_t> DeviceRequests::ReadVersionWord() {
+  std::array<uint8_t, kVersionSize> word{};
+  if (!ReadBlock(CMD_READ, REPLY_READ, kVersionAddress, word)) return std::nullopt;
+  return static_cast<uint16_t>(word[0] | word[1] << 8);
+}
+
+std::optional<uint8_t> DeviceRequests::ReadStatus() {
+  uint8_t status = 0;
+  if (!ReadBlock(CMD_STATUS, REPLY_STATUS, 0, std::span<uint8_t>(&status, 1))) return std::nullopt;
+  return status;
+}
+
+WriteOutcome DeviceRequests::WriteSystemRecord(std::span<const uint8_t> record) {
+  if (!FitsSystemArea(record.size())) return WriteOutcome::kRefused;
+  SendRequest(CMD_WRITE, kSystemAddress, static_cast<uint16_t>(record.size()), record);
+  Pause(link_.Options().pacing.afterRequest);
+  const ReplyRead read = ReadReply(FirstByteWait(link_.Options(), kFrameOverhead), kFrameOverhead);
   // The pedal may store the system record without a word: silence is fine,
   // garbage is not.
-  if (!bytes.empty() && FeedReply(link, bytes) != 1) return false;
-  if (!WaitWhileBusy(link)) return false;
-  Pause(link.Options().pacing.afterSystemWrite);
-  return true;
+  if (read.failed || (read.gotBytes && !read.valid)) return WriteOutcome::kNotAcknowledged;
+  const BusyWait busy = PollUntilReady();
+  if (busy == BusyWait::kStillBusy) return WriteOutcome::kStillBusy;
+  // Silence to the write and to the poll is no acknowledgement: nobody is
+  // there to have stored anything.
+  if (busy == BusyWait::kNoAnswer && !read.gotBytes) return WriteOutcome::kNotAcknowledged;
+  // The first programs for the pedal left it half a second after storing its
+  // system settings, which change how the whole pedal works, before the
+  // next write; kept, as nothing says the pedal does without it.
+  Pause(link_.Options().pacing.afterSystemWrite);
+  return WriteOutcome::kStored;
 }
 
-bool WritePatchRecord(Communicator& link, std::span<const uint8_t> record, uint16_t patchNumber) {
+WriteOutcome DeviceRequests::WritePatchRecord(std::span<const uint8_t> record, uint16_t patchNumber) {
   const std::optional<uint16_t> address = PatchAddress(patchNumber);
-  if (!Contains(kPatchRecordSizes, record.size()) || !address) return false;
-  SendRequest(link, CMD_WRITE, *address, static_cast<uint16_t>(record.size()), record);
-  std::vector<uint8_t> bytes;
+  if (!address || !FitsPatchSlot(record.size())) return WriteOutcome::kRefused;
+  SendRequest(CMD_WRITE, *address, static_cast<uint16_t>(record.size()), record);
+  ReplyWaits waits(link_.Options(), kFrameOverhead);
   for (int attempt = 0; attempt < kPatchAckReads; ++attempt) {
-    if (!link.ReadBytes(kFrameOverhead, bytes)) return false;
-    if (bytes.empty()) {
-      Pause(link.Options().pacing.betweenEmptyAcks);
+    const ReplyRead read = ReadReply(waits.Next(), kFrameOverhead);
+    if (read.failed) return WriteOutcome::kNotAcknowledged;
+    if (!read.gotBytes) {
+      Pause(link_.Options().pacing.betweenEmptyAcks);
       continue;
     }
-    if (FeedReply(link, bytes) == 1) return WaitWhileBusy(link);
+    if (read.valid) return WaitWhileBusy();
   }
-  return false;
+  return WriteOutcome::kNotAcknowledged;
 }
 
-bool WaitWhileBusy(Communicator& link) {
-  const RequestPacing& pacing = link.Options().pacing;
-  const auto deadline = std::chrono::steady_clock::now() + pacing.busyLimit;
+WriteOutcome DeviceRequests::WaitWhileBusy() {
+  // A poll that fails, or a status that is neither busy nor ready, ends the
+  // wait: the write has been acknowledged and the pedal has its data.
+  return PollUntilReady() == BusyWait::kStillBusy ? WriteOutcome::kStillBusy : WriteOutcome::kStored;
+}
+
+DeviceRequests::BusyWait DeviceRequests::PollUntilReady() {
+  const RequestPacing& pacing = link_.Options().pacing;
+  const auto deadline = Clock::now() + pacing.busyLimit;
   for (;;) {
-    uint8_t status = 0;
-    const bool read = ReadBlock(link, CMD_STATUS, REPLY_STATUS, 0, std::span<uint8_t>(&status, 1));
-    if (read && status == 0) return true;
-    Pause(pacing.betweenBusyPolls);
-    if (status != 1) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
+    // Polls go out `betweenBusyPolls` apart, the exchange itself included
+    // (the classic pace paused that long after each answer).
+    const auto polled = Clock::now();
+    const std::optional<uint8_t> status = ReadStatus();
+    if (!status) return BusyWait::kNoAnswer;
+    if (*status != 1) return BusyWait::kReady;
+    if (Clock::now() >= deadline) return BusyWait::kStillBusy;
+    if (link_.Options().classic) {
+      Pause(pacing.betweenBusyPolls);
+    } else {
+      std::this_thread::sleep_until(polled + pacing.betweenBusyPolls);
+    }
   }
-}
-
-std::optional<uint16_t> ReadVersionWord(Communicator& link) {
-  std::array<uint8_t, 2> word{};
-  if (!ReadBlock(link, CMD_READ, REPLY_READ, kVersionAddress, word)) return std::nullopt;
-  return static_cast<uint16_t>(word[0] | word[1] << 8);
 }
 
 }  // namespace kt9

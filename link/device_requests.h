@@ -6,13 +6,15 @@
 // payload (only in frames that carry data), checksum (high byte first), 0x03.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
 
-#include "link/communicator.h"
+#include "link/byte_stream.h"
+#include "link/reply_parser.h"
 
 namespace kt9 {
 
@@ -21,6 +23,12 @@ inline constexpr uint8_t CMD_READ = 10;
 inline constexpr uint8_t CMD_WRITE = 11;
 inline constexpr uint8_t REPLY_STATUS = 109;
 inline constexpr uint8_t REPLY_READ = 110;
+// Replies to requests 20, 30 and 40 (a reply's command is its request's plus
+// 100, as for 109 and 110). This program never sends those requests, but
+// their replies carry a payload, and the parser must step over it.
+inline constexpr uint8_t REPLY_20 = 120;
+inline constexpr uint8_t REPLY_30 = 130;
+inline constexpr uint8_t REPLY_40 = 140;
 
 inline constexpr uint8_t kFrameStart = 0x02;
 inline constexpr uint8_t kFrameEnd = 0x03;
@@ -36,41 +44,81 @@ uint16_t FrameChecksum(std::span<const uint8_t> bytes, uint16_t crc = 0);
 std::vector<uint8_t> BuildFrame(uint8_t command, uint16_t address, uint16_t length,
                                 std::span<const uint8_t> payload = {});
 
-// Builds the request and hands it to one WriteBytes; that write's success.
-// False without sending when a payload is shorter than `length`.
-bool SendRequest(Communicator& link, uint8_t command, uint16_t address, uint16_t length,
-                 std::span<const uint8_t> payload = {});
+// How a record write ended.
+enum class WriteOutcome {
+  kStored,           // acknowledged, and the pedal is no longer busy
+  kNotAcknowledged,  // no acknowledgement (or garbage, or the read failed)
+  kStillBusy,        // acknowledged, but still busy after the pacing's busy limit
+  kRefused,          // the record does not fit its place: nothing was sent
+};
 
-// One received byte into the Communicator's reply parser: 1 when it completes
-// a valid frame, else 0. The parser's state carries over between reads, so a
-// reply cut short by the inter-byte time-out is completed by the next read.
-// The last frame's command, address and payload stay in link.Parser().
-int ParseReplyByte(Communicator& link, uint8_t byte);
+// The request protocol over one link. It holds the reply parser, whose state
+// carries over from one read to the next: a reply cut short by the inter-byte
+// time-out is completed by the next read.
+//
+// Every read ends at its frame: it asks for the reply it expects, and inside
+// a frame for no more than the parser says can still end it, so it returns
+// the moment the frame is complete. Only a reply cut short waits out the
+// inter-byte time-out.
+class DeviceRequests {
+ public:
+  explicit DeviceRequests(ByteStream& link) : link_(link) {}
 
-// Reads destination.size() bytes from `address` on: chunks of at most 2048
-// bytes, one request each, then up to 3 reads for its reply. A reply with
-// another address fails at once; one whose length is not the chunk's counts
-// as a miss. Nothing is sent for an empty destination.
-bool ReadBlock(Communicator& link, uint8_t requestCommand, uint8_t replyCommand, uint16_t address,
-               std::span<uint8_t> destination);
+  // Builds the request and hands it to one write; that write's success.
+  // False without sending when a payload is shorter than `length`.
+  bool SendRequest(uint8_t command, uint16_t address, uint16_t length, std::span<const uint8_t> payload = {});
 
-// Writes the system record (358 bytes: legacy layout, 1242: extended) at
-// 0x0A00 and waits until the pedal has stored it. Silence counts as the
-// acknowledgement; a reply that is not a valid frame fails the write, as does
-// a pedal that stays busy beyond the pacing's busy limit.
-bool WriteSystemRecord(Communicator& link, std::span<const uint8_t> record);
+  // Reads destination.size() bytes from `address` on: chunks of at most 2048
+  // bytes, one request each, then up to 3 reads for its reply. A reply with
+  // another address fails at once; one whose length is not the chunk's counts
+  // as a miss. Nothing is sent for an empty destination.
+  bool ReadBlock(uint8_t requestCommand, uint8_t replyCommand, uint16_t address, std::span<uint8_t> destination);
 
-// Writes a patch record (502 bytes: legacy layout, 506: extended) into patch
-// slot `patchNumber` (0 to 98) and waits until the pedal has stored it. It
-// needs a valid frame as the acknowledgement within 20 reads.
-bool WritePatchRecord(Communicator& link, std::span<const uint8_t> record, uint16_t patchNumber);
+  // The firmware version word: 2 bytes at 0xFF00, low byte first.
+  std::optional<uint16_t> ReadVersionWord();
 
-// Polls the busy status until the pedal reports ready. A failed poll or a
-// status other than 0 and 1 ends the wait as if ready; false only when the
-// pedal is still busy after the pacing's busy limit.
-bool WaitWhileBusy(Communicator& link);
+  // One busy-status poll: the pedal's status byte (1 busy, 0 ready), nothing
+  // when it does not answer.
+  std::optional<uint8_t> ReadStatus();
 
-// The firmware version word: 2 bytes at 0xFF00, low byte first.
-std::optional<uint16_t> ReadVersionWord(Communicator& link);
+  // Writes the system record at 0x0A00 and waits until the pedal has stored
+  // it. Silence counts as the acknowledgement, unless the busy poll after it
+  // goes unanswered too (the pedal is gone); a reply that is not a valid
+  // frame does not count.
+  WriteOutcome WriteSystemRecord(std::span<const uint8_t> record);
+
+  // Writes a patch record into patch slot `patchNumber` (0 to 98) and waits
+  // until the pedal has stored it. It needs a valid frame as the
+  // acknowledgement within 20 reads.
+  WriteOutcome WritePatchRecord(std::span<const uint8_t> record, uint16_t patchNumber);
+
+  // Polls the busy status until the pedal reports ready. A failed poll or a
+  // status other than 0 and 1 ends the wait as if ready; kStillBusy when the
+  // pedal is still busy after the pacing's busy limit.
+  WriteOutcome WaitWhileBusy();
+
+  const ReplyParser& Parser() const { return parser_; }
+
+ private:
+  enum class BusyWait { kReady, kNoAnswer, kStillBusy };
+  // The busy polls of WaitWhileBusy, telling a poll that went unanswered
+  // from a ready pedal.
+  BusyWait PollUntilReady();
+
+  struct ReplyRead {
+    bool failed = false;    // the read call itself failed
+    bool gotBytes = false;  // anything arrived
+    bool valid = false;     // its last byte completed a valid frame
+  };
+
+  // One read in the protocol's sense: bytes until a frame ends (valid or
+  // not), the pedal falls silent, or twice the `expected` reply's bytes came
+  // without a frame's end.
+  ReplyRead ReadReply(std::chrono::milliseconds firstByte, std::size_t expected);
+  bool ReadChunk(uint8_t requestCommand, uint8_t replyCommand, uint16_t address, std::span<uint8_t> destination);
+
+  ByteStream& link_;
+  ReplyParser parser_;
+};
 
 }  // namespace kt9

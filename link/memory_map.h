@@ -12,6 +12,7 @@ namespace kt9 {
 inline constexpr uint16_t kSystemAddress = 0x0A00;
 inline constexpr uint16_t kFirstPatchAddress = 0x1200;
 inline constexpr uint16_t kPatchSlotStride = 0x0200;
+inline constexpr uint16_t kSystemAreaSize = kFirstPatchAddress - kSystemAddress;  // room for the system record
 inline constexpr uint16_t kVersionAddress = 0xFF00;
 inline constexpr uint16_t kVersionSize = 2;
 inline constexpr int kPatchSlots = 99;

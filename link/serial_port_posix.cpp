@@ -60,12 +60,12 @@ class PosixSerialPort : public SerialPort {
     return true;
   }
 
-  bool Read(std::size_t count, std::vector<uint8_t>& out) override {
+  bool Read(std::size_t count, std::vector<uint8_t>& out, std::chrono::milliseconds firstByte) override {
     out.clear();
     if (!timeouts_) return Drain(count, out);
     const auto start = Clock::now();
-    const auto total = start + timeouts_->perByte * static_cast<long>(count) + timeouts_->constant;
-    auto deadline = total;
+    const auto total = start + firstByte + timeouts_->perByte * static_cast<long>(count);
+    auto deadline = std::min(total, start + firstByte);
     while (out.size() < count) {
       const int wait = MillisecondsUntil(deadline);
       pollfd pfd{fd_, POLLIN, 0};
@@ -76,7 +76,7 @@ class PosixSerialPort : public SerialPort {
       }
       if (ready == 0) return true;  // time-out: what came so far
       if ((pfd.revents & POLLIN) == 0) return false;  // hung up or in error, nothing to read
-      uint8_t buffer[Communicator::kQueueSize];
+      uint8_t buffer[kLinkQueueSize];
       const ssize_t got = read(fd_, buffer, std::min(sizeof buffer, count - out.size()));
       if (got < 0) {
         if (errno == EINTR || errno == EAGAIN) continue;
@@ -113,7 +113,7 @@ class PosixSerialPort : public SerialPort {
   // Whatever is buffered right now, without waiting. With VMIN and VTIME at
   // 0 a read of an empty queue gives 0, so poll tells a hang-up apart.
   bool Drain(std::size_t count, std::vector<uint8_t>& out) {
-    uint8_t buffer[Communicator::kQueueSize];
+    uint8_t buffer[kLinkQueueSize];
     while (out.size() < count) {
       pollfd pfd{fd_, POLLIN, 0};
       const int ready = poll(&pfd, 1, 0);

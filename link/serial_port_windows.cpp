@@ -36,7 +36,7 @@ class WindowsSerialPort : public SerialPort {
   ~WindowsSerialPort() override { CloseHandle(handle_); }
 
   bool Configure() override {
-    if (!SetupComm(handle_, Communicator::kQueueSize, Communicator::kQueueSize)) return false;
+    if (!SetupComm(handle_, kLinkQueueSize, kLinkQueueSize)) return false;
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
     if (!GetCommState(handle_, &dcb)) return false;
@@ -47,12 +47,16 @@ class WindowsSerialPort : public SerialPort {
   bool SetTimeouts(std::optional<LinkTimeouts> timeouts) override {
     COMMTIMEOUTS block{};
     if (!GetCommTimeouts(handle_, &block)) return false;
+    timeouts_ = timeouts;
     if (timeouts) {
+      // The driver has no first-byte wait of its own: its total constant
+      // plays that part and is set per read (SetFirstByteWait).
       block.ReadIntervalTimeout = Millis(timeouts->interByte);
       block.ReadTotalTimeoutMultiplier = Millis(timeouts->perByte);
-      block.ReadTotalTimeoutConstant = Millis(timeouts->constant);
+      block.ReadTotalTimeoutConstant = Millis(timeouts->reply);
       block.WriteTotalTimeoutMultiplier = Millis(timeouts->perByte);
       block.WriteTotalTimeoutConstant = Millis(timeouts->constant);
+      constant_ = timeouts->reply;
     } else {
       // Return at once with whatever is buffered; write time-outs as they were.
       block.ReadIntervalTimeout = MAXDWORD;
@@ -62,7 +66,8 @@ class WindowsSerialPort : public SerialPort {
     return SetCommTimeouts(handle_, &block) != 0;
   }
 
-  bool Read(std::size_t count, std::vector<uint8_t>& out) override {
+  bool Read(std::size_t count, std::vector<uint8_t>& out, std::chrono::milliseconds firstByte) override {
+    if (timeouts_ && firstByte != constant_ && !SetFirstByteWait(firstByte)) return false;
     out.assign(count, 0);
     DWORD got = 0;
     const BOOL ok = ReadFile(handle_, out.data(), static_cast<DWORD>(count), &got, nullptr);
@@ -76,7 +81,21 @@ class WindowsSerialPort : public SerialPort {
   }
 
  private:
+  // The read total constant, changed only when a read needs another wait.
+  // The driver counts the interval only from the first byte on, so a read
+  // waits the constant for its first byte and the interval after that.
+  bool SetFirstByteWait(std::chrono::milliseconds wait) {
+    COMMTIMEOUTS block{};
+    if (!GetCommTimeouts(handle_, &block)) return false;
+    block.ReadTotalTimeoutConstant = Millis(wait);
+    if (!SetCommTimeouts(handle_, &block)) return false;
+    constant_ = wait;
+    return true;
+  }
+
   HANDLE handle_;
+  std::optional<LinkTimeouts> timeouts_;
+  std::chrono::milliseconds constant_{0};
 };
 
 std::wstring Widen(const std::string& text) {

@@ -210,6 +210,7 @@ void BootloaderMode::Answer(const std::vector<uint8_t>& frame, PeerLink& link) {
     return;
   }
   if (command == BL_VERIFY_OK && options_.silentAfterVerify) silent_ = true;
+  if (fault == FaultKind::kGoSilent) silent_ = true;
   std::optional<std::vector<uint8_t>> reply = Reply(frame, address, fault);
   if (!reply || silent_) return;
   if (cutShort) {

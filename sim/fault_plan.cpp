@@ -8,7 +8,7 @@
 namespace kt9::sim {
 namespace {
 
-constexpr std::array<std::pair<const char*, FaultKind>, 10> kKinds{{
+constexpr std::array<std::pair<const char*, FaultKind>, 11> kKinds{{
     {"no-answer", FaultKind::kNoAnswer},
     {"split", FaultKind::kSplit},
     {"wrong-address", FaultKind::kWrongAddress},
@@ -18,6 +18,7 @@ constexpr std::array<std::pair<const char*, FaultKind>, 10> kKinds{{
     {"trailing-bytes", FaultKind::kTrailingBytes},
     {"busy-forever", FaultKind::kBusyForever},
     {"hang-up", FaultKind::kHangUp},
+    {"go-silent", FaultKind::kGoSilent},
     {"bad-store", FaultKind::kBadStore},
 }};
 

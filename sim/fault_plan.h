@@ -3,7 +3,8 @@
 //
 //   KIND     no-answer, split, wrong-address, bad-checksum, wrong-end,
 //            other-command-first, trailing-bytes, busy-forever, hang-up,
-//            bad-store (a write is acknowledged but stored with a byte altered)
+//            go-silent, bad-store (a write is acknowledged but stored with a
+//            byte altered)
 //   REQUEST  a request kind of the mode (normal mode: read, write, status);
 //            omitted or "any": every kind
 //   WHERE    @N       the N-th request of that kind (decimal, from 1), once
@@ -31,6 +32,7 @@ enum class FaultKind {
   kTrailingBytes,      // more bytes right after the reply, in the same burst
   kBusyForever,        // answer, then report busy to every status poll from now on
   kHangUp,             // drop the line instead of answering
+  kGoSilent,           // take and answer nothing, this request and every later one (a pedal switched off)
   kBadStore,           // acknowledge a write but keep one of its bytes altered, as a cell that did not take
 };
 

@@ -9,6 +9,7 @@ void SendFaultyReply(std::vector<uint8_t> reply, std::optional<FaultKind> fault,
   if (fault) {
     switch (*fault) {
       case FaultKind::kNoAnswer:
+      case FaultKind::kGoSilent:
         return;
       case FaultKind::kHangUp:
         link.HangUp();

@@ -24,7 +24,8 @@ struct ModeFrames {
 
 // Sends `reply` altered by `fault` (none: as it is). kWrongAddress,
 // kBusyForever and kBadStore do not touch the bytes here: the mode applies
-// them elsewhere.
+// them elsewhere; kGoSilent sends nothing here, and the mode keeps silent
+// from then on.
 void SendFaultyReply(std::vector<uint8_t> reply, std::optional<FaultKind> fault, const ModeFrames& frames,
                      std::chrono::milliseconds splitGap, PeerLink& link);
 

@@ -71,6 +71,8 @@ void NormalMode::Answer(const Request& request, PeerLink& link) {
   if (options_.verbose) {
     std::fprintf(stderr, "kt9-sim: %s 0x%04X %u%s\n", kind, request.address, request.length, fault ? " (fault)" : "");
   }
+  if (fault == FaultKind::kGoSilent) silent_ = true;
+  if (silent_) return;  // switched off: the request is neither taken nor answered
   if (request.command == CMD_WRITE) {
     // The pedal has the bytes even when its answer goes astray.
     std::vector<uint8_t> stored = request.payload;

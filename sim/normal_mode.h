@@ -53,6 +53,7 @@ class NormalMode : public PeerMode {
   std::vector<uint8_t> input_;
   unsigned busyLeft_ = 0;
   bool busyForever_ = false;
+  bool silent_ = false;  // switched off: nothing is answered any more
 };
 
 }  // namespace kt9::sim

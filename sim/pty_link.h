@@ -26,7 +26,9 @@ class PtyLink : public PeerLink {
   bool Create();
   const std::string& TerminalPath() const { return terminalPath_; }
 
-  // Bytes paced at `baud` (10 bits a byte); 0 sends as fast as the pty takes.
+  // The line at `baud` (10 bits a byte), both ways: replies go out at that
+  // pace, and received bytes are taken only once the line could have
+  // carried them. 0: as fast as the pty goes.
   void SetLineRate(unsigned baud) { baud_ = baud; }
 
   // Waits up to `timeout` for bytes from the PC; an empty vector when none
@@ -34,18 +36,33 @@ class PtyLink : public PeerLink {
   std::vector<uint8_t> Receive(std::chrono::milliseconds timeout);
   bool HungUp() const { return master_ < 0; }
 
+  // Bytes that crossed the line so far, each way.
+  uint64_t BytesReceived() const { return received_; }
+  uint64_t BytesSent() const { return sent_; }
+
   bool Send(std::span<const uint8_t> bytes) override;
   void Pause(std::chrono::milliseconds duration) override;
   void HangUp() override;
 
  private:
+  using Clock = std::chrono::steady_clock;
+  // How late a reply may start and still keep to the line's clock (the
+  // slices make up for it); later than that the line was idle meanwhile.
+  static constexpr std::chrono::milliseconds kCatchUp{2};
+
   bool WriteAll(const uint8_t* data, std::size_t count);
+  // How long `bytes` take on the line.
+  std::chrono::microseconds WireTime(std::size_t bytes) const;
 
   const volatile std::sig_atomic_t& stop_;
   int master_ = -1;
   int terminal_ = -1;
   std::string terminalPath_;
   unsigned baud_ = 0;
+  Clock::time_point receivedUntil_{};  // the last received byte's end on the line
+  Clock::time_point sentUntil_{};      // the last sent byte's end on the line
+  uint64_t received_ = 0;
+  uint64_t sent_ = 0;
 };
 
 }  // namespace kt9::sim

@@ -34,6 +34,7 @@ void CatchStopSignals() {
 struct SimOptions {
   std::string linkPath;
   std::string memoryFile;
+  std::string statsFile;
   std::string versionWord = "0x0105";
   unsigned lineRate = 0;
   unsigned splitGapMs = 150;
@@ -72,7 +73,7 @@ int main(int argc, char** argv) {
                  "the legacy layout)")
       ->type_name("WORD");
   app.add_option("--busy-polls", o.normal.busyPolls, "Status polls answered busy after each write (default 1)");
-  app.add_option("--line-rate", o.lineRate, "Pace replies at BAUD, 10 bits a byte (default: as fast as the pty)")
+  app.add_option("--line-rate", o.lineRate, "Pace the line at BAUD both ways, 10 bits a byte (default: as fast as the pty)")
       ->type_name("BAUD");
   app.add_option("--split-gap-ms", o.splitGapMs, "Gap inside a split reply and after another command's frame (default 150)");
   app.add_option("--fault", o.faults,
@@ -80,9 +81,13 @@ int main(int argc, char** argv) {
                      ". REQUEST: read, write, status (default any). WHERE: @N the N-th such request "
                      "(decimal, from 1, once), @0xHHHH every such request at that address; omitted: every "
                      "such request. busy-forever answers, then reports busy to every later status poll; "
-                     "bad-store acknowledges a write but stores one of its bytes altered. "
+                     "bad-store acknowledges a write but stores one of its bytes altered; go-silent takes and "
+                     "answers neither this request nor any later one. "
                      "E.g. --fault no-answer:read@0x1400 --fault bad-checksum:write@3")
       ->type_name("FAULT");
+  app.add_option("--stats", o.statsFile,
+                 "At exit write the bytes that crossed the line to FILE: \"received N\" and \"sent N\" lines")
+      ->type_name("FILE");
   app.add_flag("--verbose", o.normal.verbose, "One line per request on standard error");
   AddBootloaderOptions(app, o.boot);
   try {
@@ -149,6 +154,13 @@ int main(int argc, char** argv) {
     if (!bytes.empty()) mode->OnBytes(bytes, link);
   }
   mode->OnExit();
+  if (!o.statsFile.empty()) {
+    if (std::FILE* stats = std::fopen(o.statsFile.c_str(), "w"); stats != nullptr) {
+      std::fprintf(stats, "received %llu\nsent %llu\n", static_cast<unsigned long long>(link.BytesReceived()),
+                   static_cast<unsigned long long>(link.BytesSent()));
+      std::fclose(stats);
+    }
+  }
   if (!o.linkPath.empty()) {
     std::error_code error;
     std::filesystem::remove(o.linkPath, error);

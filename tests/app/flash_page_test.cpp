@@ -24,6 +24,8 @@
 #include "app/property_sheet.h"
 #include "app/backup_page.h"
 #include "app/static_ex.h"
+#include "firmware/boot_status.h"
+#include "firmware/pedal_mode.h"
 #include "firmware/program_folder.h"
 #include "firmware/update_procedure.h"
 #include "sim/test_firmware.h"
@@ -219,6 +221,19 @@ TEST(FlashPageAlone, VerifyReportsEveryAnswer) {
     EXPECT_EQ(qobject_cast<QLineEdit*>(page.Control(Id::kStatus))->text().toStdString(), c.status);
     EXPECT_EQ(page.Verified(), c.verified);
   }
+  // A pedal started normally answers no bootloader question, but a normal
+  // request: the owner is told how to start programming mode.
+  test::SimProcess normal;
+  ASSERT_TRUE(normal.Started());
+  Communicator link(BootLinkOptions(normal.Port()));
+  CFlashPage page(link);
+  auto prompts = std::make_shared<ScriptedPrompts>();
+  page.SetPrompts(prompts);
+  page.show();
+  page.OnVerify();
+  EXPECT_EQ(prompts->messages, std::vector<std::string>{kInNormalModeMessage});
+  EXPECT_EQ(qobject_cast<QLineEdit*>(page.Control(Id::kStatus))->text().toStdString(), kNotInProgrammingMode);
+  EXPECT_FALSE(page.Verified());
 }
 
 TEST_F(FlashPageTest, FirmwareListOffersTheFilesBesideTheProgram) {

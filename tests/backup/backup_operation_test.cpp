@@ -11,6 +11,8 @@
 #include "backup/backup_writer.h"
 #include "backup/field_table.h"
 #include "backup/file_io.h"
+#include "backup/operation_steps.h"
+#include "firmware/pedal_mode.h"
 #include "tests/backup/pedal_image.h"
 #include "tests/backup/scripted_ui.h"
 #include "tests/support/sim_process.h"
@@ -31,11 +33,14 @@ std::string FileText(const std::string& path) { return ReadWholeFile(path).value
 
 class BackupTest : public testing::Test {
  protected:
-  // A pedal of that firmware on kt9-sim, with faults when given.
-  void StartPedal(const PedalImage& image, std::vector<std::string> faults = {}) {
+  // A pedal of that firmware on kt9-sim, with faults (and other simulator
+  // options) when given.
+  void StartPedal(const PedalImage& image, std::vector<std::string> faults = {},
+                  std::vector<std::string> more = {}) {
     image.Save(dir_.File("pedal.bin"));
     std::vector<std::string> args{"--memory", dir_.File("pedal.bin")};
     for (const std::string& fault : faults) args.insert(args.end(), {"--fault", fault});
+    args.insert(args.end(), more.begin(), more.end());
     sim_ = std::make_unique<test::SimProcess>(args);
     ASSERT_TRUE(sim_->Started());
     options_ = test::FastLinkOptions(sim_->Port());
@@ -91,14 +96,16 @@ TEST_F(BackupTest, SavesExactlyTheWritersTextOfThePedalsRecords) {
 
 // A record the pedal does not give means no file: an older backup at the
 // path stays as it was and the save prompt never comes.
+// The reading stops at the first record that cannot be read: the bar stands
+// at the records read before it.
 TEST_F(BackupTest, AMissingRecordSavesNothing) {
   struct Case {
     const char* fault;
     const char* message;
     int advances;
   } const cases[] = {
-      {"no-answer:read@0x0A00", "Failed: Could not read the System settings from the KT-9 Device", 99},
-      {"no-answer:read@0x1400", "Failed: Not all patches could be read from the KT-9 Device", 99},
+      {"no-answer:read@0x0A00", "Failed: Could not read the System settings from the KT-9 Device", 0},
+      {"no-answer:read@0x1400", "Failed: Not all patches could be read from the KT-9 Device", 2},
       {"bad-checksum:read@0xD600", "Failed: Not all patches could be read from the KT-9 Device", 99},
   };
   for (const Case& c : cases) {
@@ -119,13 +126,55 @@ TEST_F(BackupTest, AMissingRecordSavesNothing) {
   }
 }
 
-// A pedal that does not answer the version read is taken as legacy.
-TEST_F(BackupTest, APedalWithoutAVersionWordIsBackedUpAsLegacy) {
-  PedalImage image = PedalImage::Random(0x0104, 5);
-  StartPedal(image, {"no-answer:read@0xFF00"});
-  ui_.savePath = dir_.File("new.kt9");
-  EXPECT_TRUE(RunBackup(ui_, options_, lastBackupPath_).Completed());
-  EXPECT_TRUE(FileText(dir_.File("new.kt9")) == ExpectedText(image, RecordLayout::Legacy));
+// A version reply lost once is asked for again; a pedal that never answers
+// it is backed up in the layout its system record's marker names.
+TEST_F(BackupTest, WithoutTheVersionWordTheLayoutMarkerDecides) {
+  struct Case {
+    uint16_t version;
+    const char* fault;
+    RecordLayout layout;
+  } const cases[] = {
+      {0x0105, "no-answer:read@1", RecordLayout::Extended},
+      {0x0105, "bad-checksum:read@1", RecordLayout::Extended},
+      {0x0104, "no-answer:read@0xFF00", RecordLayout::Legacy},
+      {0x0105, "no-answer:read@0xFF00", RecordLayout::Extended},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    PedalImage image = PedalImage::Random(c.version, 5);
+    StartPedal(image, {c.fault});
+    ui_ = ScriptedUi{};
+    ui_.savePath = dir_.File("new.kt9");
+    EXPECT_TRUE(RunBackup(ui_, options_, lastBackupPath_).Completed());
+    EXPECT_TRUE(FileText(dir_.File("new.kt9")) == ExpectedText(image, c.layout));
+  }
+}
+
+// Nothing is guessed: without the word and a marker that names a layout, no
+// backup; a silent pedal and one in programming mode are told apart.
+TEST_F(BackupTest, APedalThatCannotSayItsLayoutIsNotBackedUp) {
+  PedalImage odd = PedalImage::Random(0x0105, 6);
+  WriteU16(odd.bytes, kSystemAddress, 1500);
+  struct Case {
+    const char* what;
+    std::vector<std::string> faults, more;
+    OperationError error;
+    const char* message;
+  } const cases[] = {
+      {"unknown marker", {"no-answer:read@0xFF00"}, {}, OperationError::NoAnswer, kNoContactMessage},
+      {"silent", {"no-answer"}, {}, OperationError::NoAnswer, kNoContactMessage},
+      {"programming mode", {}, {"--bootloader"}, OperationError::WrongMode, kInProgrammingModeMessage},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartPedal(odd, c.faults, c.more);
+    ui_ = ScriptedUi{};
+    ui_.savePath = dir_.File("never.kt9");
+    const OperationOutcome outcome = RunBackup(ui_, options_, lastBackupPath_);
+    EXPECT_EQ(outcome.error, c.error);
+    EXPECT_EQ(ui_.messages, std::vector<std::string>{c.message});
+    EXPECT_EQ(ui_.savePrompts, 0);
+  }
 }
 
 TEST_F(BackupTest, CancellingTheSavePromptLeavesNoFileAndSaysNothing) {
@@ -202,10 +251,13 @@ TEST_F(BackupTest, ANameThatHoldsATagIsReportedAndNothingIsSaved) {
   }
 }
 
-// A version read that goes astray makes the extended pedal's records look
-// like legacy ones: the text would not restore, and the older backup stays.
+// A version word that names the other layout than the records hold makes
+// the extended pedal's records look like legacy ones: the text would not
+// restore, and the older backup stays.
 TEST_F(BackupTest, AGuessedLayoutThatIsWrongReplacesNothing) {
-  StartPedal(PedalImage::Random(0x0105, 5), {"no-answer:read@0xFF00"});
+  PedalImage image = PedalImage::Random(0x0105, 5);
+  WriteU16(image.bytes, kVersionAddress, 0x0104);
+  StartPedal(image);
   ui_.savePath = dir_.File("old.kt9");
   std::ofstream(*ui_.savePath) << "the old backup";
   EXPECT_EQ(RunBackup(ui_, options_, lastBackupPath_).error, OperationError::VerificationFailed);

@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -67,7 +65,14 @@ TEST_F(FileIo, CanWriteBesideNamesTheFolderThatCannotTakeTheFile) {
   const fs::path locked = folder_ / "locked";
   fs::create_directories(locked);
   fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
-  const bool root = ::geteuid() == 0;  // root writes anywhere
+  // Root writes anywhere, and Windows takes a read-only folder's mode for
+  // its own attribute, not a lock on new files: ask the folder itself.
+  bool takesFiles = false;
+  {
+    const fs::path trial = locked / "trial";
+    takesFiles = static_cast<bool>(std::ofstream(trial));
+    fs::remove(trial);
+  }
   const struct {
     std::string path;
     bool writable;
@@ -76,7 +81,7 @@ TEST_F(FileIo, CanWriteBesideNamesTheFolderThatCannotTakeTheFile) {
       {(folder_ / "b.kt9").string(), true, ""},
       {(folder_ / "missing" / "b.kt9").string(), false, "The folder " + (folder_ / "missing").string() + " does not exist"},
       {(folder_ / "plain" / "b.kt9").string(), false, (folder_ / "plain").string() + " is not a folder"},
-      {(locked / "b.kt9").string(), root, root ? "" : "Cannot write in the folder " + locked.string() + ": Permission denied"},
+      {(locked / "b.kt9").string(), takesFiles, takesFiles ? "" : "Cannot write in the folder " + locked.string() + ": Permission denied"},
   };
   for (const auto& c : cases) {
     std::string error;

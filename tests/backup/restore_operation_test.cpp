@@ -15,6 +15,8 @@
 #include "backup/backup_writer.h"
 #include "backup/file_io.h"
 #include "backup/layout_conversion.h"
+#include "backup/operation_steps.h"
+#include "firmware/pedal_mode.h"
 #include "backup/safety_store.h"
 #include "tests/backup/pedal_image.h"
 #include "tests/backup/scripted_ui.h"
@@ -182,6 +184,90 @@ TEST_F(RestoreTest, AFailedPatchWriteIsReportedAfterAllWrites) {
   EXPECT_TRUE(MemoryAfterStop() == AfterRestore(before, RecordLayout::Extended, text).bytes);
 }
 
+// The layout is the pedal's own word, asked twice, or its system record's
+// marker; a restore never writes under a guess. A lost version reply once
+// made a legacy file go into an extended pedal unconverted.
+TEST_F(RestoreTest, NeverWritesUnderAGuessedLayout) {
+  const std::string legacyFile = BackupFileText(RecordLayout::Legacy, 99, 61);
+  PedalImage odd = PedalImage::Random(0x0105, 62);
+  WriteU16(odd.bytes, kSystemAddress, 1500);
+  struct Case {
+    const char* what;
+    PedalImage before;
+    std::vector<std::string> args;
+    OperationError error;
+    std::vector<std::string> messages;
+  } const cases[] = {
+      {"version reply lost once", PedalImage::Random(0x0105, 63), {"--fault", "no-answer:read@1"},
+       OperationError::None, {"Completed: All data written ok!"}},
+      {"no version word, marker 2000", PedalImage::Random(0x0105, 64), {"--fault", "no-answer:read@0xFF00"},
+       OperationError::None, {"Completed: All data written ok!"}},
+      {"no version word, unknown marker", odd, {"--fault", "no-answer:read@0xFF00"}, OperationError::NoAnswer,
+       {kNoContactMessage}},
+      {"silent", odd, {"--fault", "no-answer"}, OperationError::NoAnswer, {kNoContactMessage}},
+      {"programming mode", odd, {"--bootloader"}, OperationError::WrongMode, {kInProgrammingModeMessage}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartPedal(c.before, c.args);
+    ui_ = ScriptedUi{};
+    ui_.openPath = WriteBackupFile(legacyFile);
+    EXPECT_EQ(RunRestore(ui_, options_, lastBackupPath_).error, c.error);
+    ASSERT_EQ(ui_.messages.size(), 1u);
+    EXPECT_TRUE(ui_.messages[0].starts_with(c.messages[0])) << ui_.messages[0];
+    const PedalImage after =
+        c.error == OperationError::None ? AfterRestore(c.before, RecordLayout::Extended, legacyFile) : c.before;
+    EXPECT_TRUE(MemoryAfterStop() == after.bytes);
+  }
+}
+
+// A pedal that stops answering, or stays busy, ends the restore at once, and
+// the message says what the pedal now holds.
+TEST_F(RestoreTest, StopsWhenThePedalIsGoneOrStaysBusy) {
+  const std::string file = BackupFileText(RecordLayout::Extended, 99, 71);
+  struct Case {
+    const char* fault;
+    int patchesTaken;  // the first patches the pedal holds afterwards, -1: not even the system record
+    OperationError error;
+    const char* message;
+  } const cases[] = {
+      {"go-silent:write@1", -1, OperationError::NoAnswer,
+       "Failed: Not all data could be written to the KT-9 Device\r\n"
+       "The KT-9 stopped answering while the system settings were written.\r\n"
+       "Written: nothing.\r\n"
+       "Not written: the system settings and patches 1 to 99.\r\n"
+       "Check the USB connection, then restore the backup again."},
+      {"go-silent:write@5", 3, OperationError::NoAnswer,
+       "Failed: Not all data could be written to the KT-9 Device\r\n"
+       "The KT-9 stopped answering while patch 4 was written.\r\n"
+       "Written: the system settings and patches 1 to 3.\r\n"
+       "Not written: patches 4 to 99.\r\n"
+       "Check the USB connection, then restore the backup again."},
+      {"busy-forever:write@3", 2, OperationError::WriteFailed,
+       "Failed: Not all data could be written to the KT-9 Device\r\n"
+       "The KT-9 was still busy storing patch 2 after 0.5 seconds.\r\n"
+       "Written: the system settings and patch 1.\r\n"
+       "Not written: patches 2 to 99.\r\n"
+       "Switch the KT-9 off and on again, then restore the backup again."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    const PedalImage before = PedalImage::Random(0x0105, 72);
+    StartPedal(before, {"--fault", c.fault});
+    ui_ = ScriptedUi{};
+    ui_.openPath = WriteBackupFile(file);
+    EXPECT_EQ(RunRestore(ui_, options_, lastBackupPath_).error, c.error);
+    // The safety backup's place follows.
+    ASSERT_EQ(ui_.messages.size(), 1u);
+    EXPECT_TRUE(ui_.messages[0].starts_with(std::string(c.message) + "\r\nWhat the KT-9 held before is saved in "))
+        << ui_.messages[0];
+    const PedalImage after = c.patchesTaken < 0 ? before
+                             : AfterRestore(before, RecordLayout::Extended,
+                                            BackupFileText(RecordLayout::Extended, c.patchesTaken, 71));
+    EXPECT_TRUE(MemoryAfterStop() == after.bytes);
+  }
+}
+
 // A file that cannot be read, is no backup, or would reach past the last
 // patch slot is refused before the first write: the pedal keeps every byte.
 TEST_F(RestoreTest, FilesThePedalMustNotTakeAreRefusedBeforeAnyWrite) {
@@ -285,19 +371,20 @@ TEST_F(RestoreTest, TheSafetyBackupComesFirstOrNothingIsWritten) {
     OperationError result = OperationError::None;
     std::size_t kept = 1;  // safety backups in the folder afterwards
     const char* starts = "Completed: All data written ok!";
+    bool legacyWord = false;  // the version word names the legacy layout, the records are extended
   } const cases[] = {
-      {"first backup", 0, false, {}, true, OperationError::None, 1, "Completed: All data written ok!"},
-      {"pruned to 20", 20, false, {}, true, OperationError::None, 20, "Completed: All data written ok!"},
+      {"first backup", 0, false, {}, true, OperationError::None, 1, "Completed: All data written ok!", false},
+      {"pruned to 20", 20, false, {}, true, OperationError::None, 20, "Completed: All data written ok!", false},
       {"folder cannot be made", 0, true, {}, true, OperationError::SaveFailed, 0,
-       "Failed: The safety backup could not be saved.\r\nCannot make the folder "},
+       "Failed: The safety backup could not be saved.\r\nCannot make the folder ", false},
       {"a patch cannot be read", 0, false, {"--fault", "no-answer:read@0x1400"}, true, OperationError::ReadFailed, 0,
-       "Failed: The safety backup could not be made: the KT-9 did not give all its patches (98 of 99 read). "},
+       "Failed: The safety backup could not be made: the KT-9 did not give all its patches (1 of 99 read). ", false},
       // Taken for legacy, the extended pedal's records do not make a backup
       // that restores: nothing is written in the wrong layout either.
-      {"the version read goes astray", 0, false, {"--fault", "no-answer:read@0xFF00"}, true, OperationError::ReadFailed, 0,
+      {"the version word names the other layout", 0, false, {}, true, OperationError::ReadFailed, 0,
        "Failed: The safety backup could not be made: the KT-9's system settings do not mark the record layout its "
-       "firmware version selected (did it answer the version read?). "},
-      {"switched off", 3, false, {}, false, OperationError::None, 3, "Completed: All data written ok!"},
+       "firmware version selected (did it answer the version read?). ", true},
+      {"switched off", 3, false, {}, false, OperationError::None, 3, "Completed: All data written ok!", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -308,7 +395,8 @@ TEST_F(RestoreTest, TheSafetyBackupComesFirstOrNothingIsWritten) {
       older.push_back(*StoreSafetyBackup(SafetyFolder(), "older",
                                          std::chrono::sys_days{std::chrono::year{2020} / 1 / 1} + std::chrono::hours(i)));
     }
-    const PedalImage before = PedalImage::Random(0x0105, 72);
+    PedalImage before = PedalImage::Random(0x0105, 72);
+    if (c.legacyWord) WriteU16(before.bytes, kVersionAddress, 0x0104);
     StartPedal(before, c.faults);
     ui_ = ScriptedUi{};
     ui_.openPath = WriteBackupFile(text);

@@ -4,12 +4,14 @@
 // whether the operation succeeded.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
 #include "backup/backup_reader.h"
 #include "backup/backup_writer.h"
 #include "backup/file_io.h"
+#include "backup/operation_steps.h"
 #include "backup/safety_store.h"
 #include "tests/backup/pedal_image.h"
 #include "tests/support/sim_process.h"
@@ -97,6 +99,20 @@ TEST(BackupCommands, FailuresExitWithTheirStatusAndMessage) {
     EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(run.out, "");
   }
+  EXPECT_FALSE(ReadWholeFile(dir.File("x.kt9")));
+}
+
+// With the real time-outs: a silent pedal ends the job within a few seconds
+// (the version word asked twice, the bootloader once, the layout marker once).
+TEST(BackupCommands, ASilentPedalEndsTheBackupQuickly) {
+  test::TempDir dir;
+  test::SimProcess sim({"--fault", "no-answer"});
+  ASSERT_TRUE(sim.Started());
+  const auto start = std::chrono::steady_clock::now();
+  const ToolRun run = RunKt9(dir, "--port " + sim.Port() + " backup " + dir.File("x.kt9"));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, std::string(kNoContactMessage) + "\n");
   EXPECT_FALSE(ReadWholeFile(dir.File("x.kt9")));
 }
 

@@ -2,9 +2,11 @@
 // programming mode with the link's real time-outs.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
 
+#include "firmware/pedal_mode.h"
 #include "sim/test_firmware.h"
 #include "tests/support/sim_process.h"
 
@@ -41,6 +43,29 @@ TEST(BootInfoCommand, PrintsThePagesStatus) {
   EXPECT_EQ(missing.status, 3);  // no pedal
   EXPECT_NE(missing.output.find("Device not found\n"), std::string::npos) << missing.output;
   EXPECT_NE(missing.output.find("Error: Communication is closed\n"), std::string::npos) << missing.output;
+}
+
+// With the real time-outs: a pedal in normal mode is named, and a silent one
+// reported, within a few seconds.
+TEST(BootInfoCommand, NamesNormalModeAndSilenceQuickly) {
+  const struct {
+    std::vector<std::string> simArgs;
+    std::string command;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {{}, "boot-info", {"ERROR: NORVANE KT-9 NOT IN PROGRAMMING MODE!\n", kInNormalModeMessage}},
+      {{"--bootloader", "--fault", "no-answer"}, "update /nonexistent.hex", {"ERROR: NO RESPONSE!\n"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    test::SimProcess sim(c.simArgs);
+    ASSERT_TRUE(sim.Started());
+    const auto start = std::chrono::steady_clock::now();
+    const ToolRun run = RunKt9("--port " + sim.Port() + " " + c.command);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+    EXPECT_EQ(run.status, 1);
+    for (const std::string& text : c.texts) EXPECT_NE(run.output.find(text), std::string::npos) << run.output;
+  }
 }
 
 TEST(UpdateCommand, AnswersTheQuestionsFromItsOptions) {

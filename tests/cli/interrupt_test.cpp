@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <regex>
 #include <thread>
 
@@ -23,11 +24,17 @@ namespace {
 using test::Holds;
 using test::PedalImage;
 
-// kt9 started with `args`, interrupted `signals` times (10 ms apart) after
-// `delay`; its exit status and standard error.
-test::Kt9Run Interrupt(const test::TempDir& dir, std::vector<std::string> args, std::chrono::milliseconds delay,
+// The simulated line is paced so that a job lasts long enough to be
+// interrupted in the middle, whatever the machine's speed.
+const std::vector<std::string> kPacedLine{"--line-rate", "230400"};
+
+// kt9 started with `args`, interrupted `signals` times (10 ms apart) once its
+// standard error shows `mark` (a progress line); its exit status and
+// standard error.
+test::Kt9Run Interrupt(const test::TempDir& dir, std::vector<std::string> args, const std::string& mark,
                        int signals) {
   const std::string errFile = dir.File(".stderr");
+  std::remove(errFile.c_str());  // the mark must come from this run
   const pid_t child = fork();
   if (child == 0) {
     const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -45,7 +52,10 @@ test::Kt9Run Interrupt(const test::TempDir& dir, std::vector<std::string> args, 
     execv(KT9_BINARY, argv.data());
     _exit(127);
   }
-  std::this_thread::sleep_for(delay);
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!Holds(ReadWholeFile(errFile).value_or(""), mark) && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   for (int i = 0; i < signals; ++i) {
     kill(child, SIGINT);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -64,19 +74,21 @@ TEST(Interrupt, ARestoreStopsBetweenTwoPatchesAndSaysWhatWasWritten) {
   WriteBackupText(RecordLayout::Legacy, other.System(RecordLayout::Legacy), other.CleanPatches(RecordLayout::Legacy),
                   text);
   ASSERT_TRUE(WriteFileAtomically(dir.File("other.kt9"), text));
-  test::SimProcess sim({"--memory", dir.File("pedal.bin")});
+  std::vector<std::string> simArgs = kPacedLine;
+  simArgs.insert(simArgs.end(), {"--memory", dir.File("pedal.bin")});
+  test::SimProcess sim(simArgs);
   ASSERT_TRUE(sim.Started());
 
   // Stopped while the safety backup is being read: nothing was written.
   const test::Kt9Run early =
-      Interrupt(dir, {"restore", "other.kt9", "--port", sim.Port()}, std::chrono::milliseconds(1000), 1);
+      Interrupt(dir, {"restore", "other.kt9", "--port", sim.Port()}, "Reading PATCH data: 20%", 1);
   EXPECT_EQ(early.status, 130) << early.err;
   EXPECT_TRUE(Holds(early.err, "Stopped: the restore was stopped while the safety backup was being read. Nothing was "
                                "written to the KT-9 Device.\n"))
       << early.err;
 
   const test::Kt9Run run = Interrupt(dir, {"restore", "other.kt9", "--no-safety-backup", "--port", sim.Port()},
-                                     std::chrono::milliseconds(1500), 1);
+                                     "Writing PATCH data: 40%", 1);
   EXPECT_EQ(run.status, 130) << run.err;
   std::smatch match;
   ASSERT_TRUE(std::regex_search(run.err, match, std::regex("Stopped: the system settings and patches 1 to (\\d+) "
@@ -103,10 +115,9 @@ TEST(Interrupt, ARestoreStopsBetweenTwoPatchesAndSaysWhatWasWritten) {
 
 TEST(Interrupt, ABackupStopsWithoutSavingAndASecondCtrlCQuitsAtOnce) {
   test::TempDir dir;
-  test::SimProcess sim;
+  test::SimProcess sim(kPacedLine);
   ASSERT_TRUE(sim.Started());
-  const test::Kt9Run stopped =
-      Interrupt(dir, {"backup", "b.kt9", "--port", sim.Port()}, std::chrono::milliseconds(800), 1);
+  const test::Kt9Run stopped = Interrupt(dir, {"backup", "b.kt9", "--port", sim.Port()}, "Reading PATCH data: 30%", 1);
   EXPECT_EQ(stopped.status, 130) << stopped.err;
   EXPECT_TRUE(Holds(stopped.err, "Ctrl-C: stopping once the exchange with the pedal under way is done")) << stopped.err;
   EXPECT_TRUE(Holds(stopped.err, "Stopped: the backup was stopped before all patches were read, so nothing was saved"))
@@ -114,7 +125,7 @@ TEST(Interrupt, ABackupStopsWithoutSavingAndASecondCtrlCQuitsAtOnce) {
   EXPECT_FALSE(ReadWholeFile(dir.File("b.kt9")));
 
   const auto start = std::chrono::steady_clock::now();
-  const test::Kt9Run quit = Interrupt(dir, {"backup", "b.kt9", "--port", sim.Port()}, std::chrono::milliseconds(800), 2);
+  const test::Kt9Run quit = Interrupt(dir, {"backup", "b.kt9", "--port", sim.Port()}, "Reading PATCH data: 30%", 2);
   EXPECT_EQ(quit.status, 130);
   EXPECT_FALSE(Holds(quit.err, "Stopped:")) << quit.err;
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));

@@ -9,7 +9,10 @@
 #include <functional>
 #include <thread>
 
+#include "firmware/boot_status.h"
+#include "firmware/pedal_mode.h"
 #include "link/device_requests.h"
+#include "tests/support/scripted_stream.h"
 #include "tests/support/sim_process.h"
 
 namespace kt9 {
@@ -146,7 +149,9 @@ TEST(Bootloader, RetriesOnlyWhatCanBeRetried) {
       {"lost reply, then an answer", {"--fault", "no-answer:read@1"}, read, true, 2},
       {"never an answer", {"--fault", "no-answer:read"}, read, false, 3},
       {"bad check byte", {"--fault", "bad-checksum:write@1"}, write, true, 2},
-      {"reply in two bursts", {"--fault", "split:erase@1"}, erase, true, 3},
+      // The first attempt gets half a frame; the second skips the late half
+      // (no start byte) and takes its own answer.
+      {"reply in two bursts", {"--fault", "split:erase@1"}, erase, true, 2},
       {"bytes after the reply", {"--fault", "trailing-bytes:read@2"}, read, true, 1},
       {"end byte not examined", {"--fault", "wrong-end:write"}, write, true, 1},
       {"short but well-formed read reply", {"--short-reply", "read@1"}, read, true, 2},
@@ -184,9 +189,108 @@ TEST(Bootloader, RestartIsUnansweredAndThePedalComesUpInNormalMode) {
   std::vector<uint8_t> silence;
   ASSERT_TRUE(sim.Link().ReadBytes(16, silence));
   EXPECT_TRUE(silence.empty());
-  EXPECT_EQ(ReadVersionWord(sim.Link()), std::optional<uint16_t>(0x0104));
+  EXPECT_EQ(DeviceRequests(sim.Link()).ReadVersionWord(), std::optional<uint16_t>(0x0104));
   EXPECT_FALSE(QueryBootVersion(sim.Link()).has_value()) << "normal mode ignores the bootloader";
   EXPECT_EQ(sim.Requests(), (std::vector<std::string>{"verify", "restart"}));
+}
+
+// A job that got no answer asks the other protocol once, to tell a pedal in
+// the other mode from one that is not answering.
+TEST(Bootloader, TheOtherModeIsNamedOnlyWhenItAnswers) {
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    bool bootloader, normal;
+    const char* status;
+  } cases[] = {
+      {"programming mode", {"--bootloader"}, true, false, "OK - BL V1.2, FW V2.3"},
+      {"normal mode", {}, false, true, kNotInProgrammingMode},
+      {"silent", {"--fault", "no-answer"}, false, false, kNoResponse},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::SimProcess sim(c.args);
+    Communicator link(BootLinkOptions(sim.Port()));
+    ASSERT_TRUE(sim.Started() && link.Open());
+    EXPECT_EQ(AnswersAsBootloader(link), c.bootloader);
+    EXPECT_EQ(AnswersInNormalMode(link), c.normal);
+    const BootStatus status = CheckBootloader(link);
+    EXPECT_EQ(status.text, c.status);
+    EXPECT_EQ(status.normalMode, c.normal);
+    // Whatever was asked, the pedal still answers its own protocol.
+    if (c.normal) {
+      EXPECT_EQ(DeviceRequests(link).ReadVersionWord(), 0x0105);
+    }
+    if (c.bootloader) {
+      EXPECT_TRUE(QueryBootVersion(link).has_value());
+    }
+  }
+}
+
+// Over a scripted link: a reply is taken the moment its frame is whole, so
+// no read waits out the pedal's silence (each one that ends short would).
+TEST(Bootloader, RepliesEndAtTheirFrame) {
+  const std::vector<uint8_t> ack = BuildBootFrame(kBootReplyMark, BL_WRITE_BLOCK, {});
+  std::vector<uint8_t> highEnd = ack, lowEnd = ack, noisy{0x00, 0x12, 0x7F};
+  highEnd.back() = 0xF8;  // not the end byte, but no frame byte either
+  lowEnd.back() = 0x00;   // the frame ends at its length
+  noisy.insert(noisy.end(), ack.begin(), ack.end());
+  const struct {
+    const char* what;
+    std::vector<uint8_t> reply;
+    int reads;
+  } cases[] = {
+      {"acknowledgement", ack, 1},
+      {"end byte 0xF8", highEnd, 1},
+      {"end byte 0x00", lowEnd, 1},
+      {"noise before the start byte", noisy, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::ScriptedStream link;
+    link.Answer({c.reply});
+    EXPECT_TRUE(WriteFlashBlock(link, 0x100, Pattern(1)));
+    EXPECT_EQ(link.Written().size(), 1u);
+    EXPECT_EQ(link.Reads(), c.reads);
+    EXPECT_EQ(link.Silences(), 0);
+  }
+  // A whole block read: one read of its 528 bytes.
+  std::vector<uint8_t> parameters;
+  AppendByteNibbles(parameters, kBlockWords);
+  AppendAddressNibbles(parameters, 0x80);
+  for (uint8_t byte : Pattern(3)) AppendByteNibbles(parameters, byte);
+  test::ScriptedStream link;
+  link.Answer({BuildBootFrame(kBootReplyMark, BL_READ_BLOCK, parameters)});
+  EXPECT_EQ(ReadFlashBlock(link, 0x80), Pattern(3));
+  EXPECT_EQ(link.Reads(), 1);
+  EXPECT_EQ(link.Silences(), 0);
+}
+
+// About a second for an answer to begin; an erase of many pages gets time
+// for the erasing. The classic pace waited as long as a 1056-byte read.
+TEST(Bootloader, WaitsForAnAnswerAsLongAsTheRequestNeeds) {
+  using std::chrono::milliseconds;
+  const struct {
+    const char* what;
+    LinkOptions options;
+    std::function<void(ByteStream&)> run;
+    milliseconds wait;
+  } cases[] = {
+      {"version", {}, [](ByteStream& link) { QueryBootVersion(link); }, milliseconds(1000)},
+      {"block read", {}, [](ByteStream& link) { ReadFlashBlock(link, 0); }, milliseconds(1000)},
+      {"one page erased", {}, [](ByteStream& link) { EraseFlashPages(link, 1, 0); }, milliseconds(1000)},
+      {"the whole main program erased", {}, [](ByteStream& link) { EraseFlashPages(link, 170, 0x1800); },
+       milliseconds(170 * 125)},
+      {"classic", LinkOptions{}.Classic(), [](ByteStream& link) { QueryBootVersion(link); },
+       milliseconds(20 * 1056 + 100)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::ScriptedStream link(c.options);
+    c.run(link);
+    ASSERT_FALSE(link.Waits().empty());
+    EXPECT_EQ(link.Waits().front(), c.wait);
+  }
 }
 
 }  // namespace

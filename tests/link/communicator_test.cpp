@@ -33,16 +33,22 @@ TEST(Communicator, ReadsUnderThePedalsTimeOuts) {
   ASSERT_TRUE(link.Open());
   Bytes got;
 
-  // Silence: 20 ms a byte + 100 ms for 9 bytes. The upper bounds leave room
-  // for a loaded machine and still tell the right time-out from a wrong one.
+  // Silence: a reply that has not begun within its wait is not coming. The
+  // upper bounds leave room for a loaded machine and still tell the right
+  // time-out from a wrong one.
   auto start = Clock::now();
-  ASSERT_TRUE(link.ReadBytes(9, got));
+  ASSERT_TRUE(link.ReadBytes(9, got, milliseconds(300)));
   EXPECT_TRUE(got.empty());
-  EXPECT_GE(Since(start), milliseconds(275));
+  EXPECT_GE(Since(start), milliseconds(295));
   EXPECT_LT(Since(start), milliseconds(2000));
+  // Without a wait of its own a read waits the reply time-out, 1 s.
+  start = Clock::now();
+  ASSERT_TRUE(link.ReadBytes(9, got));
+  EXPECT_GE(Since(start), milliseconds(995));
+  EXPECT_LT(Since(start), milliseconds(3000));
 
   // Three bytes, then a pause: the read ends 100 ms after the third, long
-  // before its total time-out of 20 ms a byte + 100 ms for 200 bytes.
+  // before its limit of the reply wait + 20 ms a byte for 200 bytes.
   peer.Send({1, 2, 3});
   start = Clock::now();
   ASSERT_TRUE(link.ReadBytes(200, got));
@@ -54,7 +60,8 @@ TEST(Communicator, ReadsUnderThePedalsTimeOuts) {
   // Seconds-long time-outs here, so that "at once" has room on a loaded machine.
   link.Close();
   LinkOptions slow = RealOptions(peer.Path());
-  slow.timeouts = {milliseconds(5000), milliseconds(20), milliseconds(5000)};
+  slow.timeouts.interByte = milliseconds(5000);
+  slow.timeouts.reply = milliseconds(5000);
   Communicator slowLink(slow);
   ASSERT_TRUE(slowLink.Open());
   peer.Send({4, 5, 6, 7, 8});
@@ -67,17 +74,15 @@ TEST(Communicator, ReadsUnderThePedalsTimeOuts) {
   EXPECT_LT(Since(start), milliseconds(2500));
 }
 
-TEST(Communicator, OpeningDrainsStaleInputAndResetsTheParser) {
+TEST(Communicator, OpeningDrainsStaleInput) {
   test::PtyPeer peer;
   Communicator link(test::FastLinkOptions(peer.Path()));
   ASSERT_TRUE(link.Open());
-  // Half a frame, then the link is reopened while stale bytes wait.
+  // Half a frame waits while the link is reopened.
   const Bytes reply = BuildFrame(REPLY_READ, 0xFF00, 2, Bytes{0x05, 0x01});
-  for (uint8_t b : Bytes(reply.begin(), reply.begin() + 4)) ParseReplyByte(link, b);
   peer.Send({0x02, 0x6E, 0xFF, 0x00, 0x00});
   std::this_thread::sleep_for(milliseconds(20));
   ASSERT_TRUE(link.Open());
-  EXPECT_EQ(link.Parser().state, 0);
   peer.Send(reply);
   Bytes got;
   ASSERT_TRUE(link.ReadBytes(reply.size(), got));
@@ -94,10 +99,10 @@ TEST(Communicator, OpensItsPortExclusively) {
   EXPECT_NE(second.OpenHint().find("in use"), std::string::npos) << second.OpenHint();
   first.Close();
   ASSERT_TRUE(second.Open());
-  EXPECT_EQ(ReadVersionWord(second), 0x0105);
+  EXPECT_EQ(DeviceRequests(second).ReadVersionWord(), 0x0105);
   // The same instance opens the same port again.
   ASSERT_TRUE(second.Open());
-  EXPECT_EQ(ReadVersionWord(second), 0x0105);
+  EXPECT_EQ(DeviceRequests(second).ReadVersionWord(), 0x0105);
 }
 
 TEST(Communicator, AMissingPortIsNotFound) {
@@ -124,7 +129,7 @@ TEST(Communicator, AHungUpPortFailsTheReadAtOnce) {
   test::SimProcess sim({"--fault", "hang-up:read@1"});
   Communicator pedal(RealOptions(sim.Port()));
   ASSERT_TRUE(pedal.Open());
-  EXPECT_EQ(ReadVersionWord(pedal), std::nullopt);
+  EXPECT_EQ(DeviceRequests(pedal).ReadVersionWord(), std::nullopt);
 }
 
 TEST(Communicator, TracesEveryRunOfBytes) {
@@ -134,7 +139,7 @@ TEST(Communicator, TracesEveryRunOfBytes) {
   Communicator link(options);
   testing::internal::CaptureStderr();
   ASSERT_TRUE(link.Open());
-  ASSERT_EQ(ReadVersionWord(link), 0x0105);
+  ASSERT_EQ(DeviceRequests(link).ReadVersionWord(), 0x0105);
   const std::string trace = testing::internal::GetCapturedStderr();
   EXPECT_NE(trace.find(" send 9: READ 0xFF00 len 2 ok\n         02 0A FF 00 00 02 D4 29 03\n"), std::string::npos)
       << trace;

@@ -18,6 +18,8 @@ using std::chrono::milliseconds;
 
 constexpr uint16_t kPatch0 = 0x1200;
 
+bool Stored(WriteOutcome outcome) { return outcome == WriteOutcome::kStored; }
+
 std::string NameAt(const Bytes& bytes, std::size_t offset) {
   return std::string(reinterpret_cast<const char*>(bytes.data() + offset));
 }
@@ -50,21 +52,21 @@ TEST(ReadBlock, ReadsThroughEachInjectedFaultOrFails) {
     SimPedal pedal(args);
     ASSERT_TRUE(pedal.Open());
     Bytes name(17);
-    EXPECT_EQ(ReadBlock(pedal.link, CMD_READ, REPLY_READ, kPatch0 + 2, name), c.ok);
+    EXPECT_EQ(DeviceRequests(pedal.link).ReadBlock(CMD_READ, REPLY_READ, kPatch0 + 2, name), c.ok);
     if (c.ok) {
       EXPECT_EQ(NameAt(name, 0), "Patch 01");
     }
     // Whatever went wrong, the next request gets its answer.
-    EXPECT_EQ(ReadVersionWord(pedal.link), 0x0105);
+    EXPECT_EQ(DeviceRequests(pedal.link).ReadVersionWord(), 0x0105);
   }
 }
 
 TEST(ReadBlock, CountZeroTouchesNothing) {
   Communicator closed(LinkOptions{});
   Bytes none;
-  EXPECT_TRUE(ReadBlock(closed, CMD_READ, REPLY_READ, 0, none));
+  EXPECT_TRUE(DeviceRequests(closed).ReadBlock(CMD_READ, REPLY_READ, 0, none));
   Bytes one(1);
-  EXPECT_FALSE(ReadBlock(closed, CMD_READ, REPLY_READ, 0, one));
+  EXPECT_FALSE(DeviceRequests(closed).ReadBlock(CMD_READ, REPLY_READ, 0, one));
 }
 
 TEST(ReadBlock, ReadsLargeBlocksInChunksWithSixteenBitAddresses) {
@@ -82,7 +84,7 @@ TEST(ReadBlock, ReadsLargeBlocksInChunksWithSixteenBitAddresses) {
   ASSERT_TRUE(pedal.Open());
   // 2048 + 2048 + 4 bytes from 0xF000 on: the last chunk wraps to 0x0000.
   Bytes block(4100);
-  ASSERT_TRUE(ReadBlock(pedal.link, CMD_READ, REPLY_READ, 0xF000, block));
+  ASSERT_TRUE(DeviceRequests(pedal.link).ReadBlock(CMD_READ, REPLY_READ, 0xF000, block));
   for (std::size_t i = 0; i < block.size(); ++i) {
     ASSERT_EQ(block[i], memory[(0xF000 + i) % 0x10000]) << "byte " << i;
   }
@@ -132,11 +134,12 @@ TEST(ReadBlock, GivesEachChunkThreeReadsAndNeverResends) {
     SCOPED_TRACE(c.what);
     ScriptedPeer script(c.replies);
     LinkOptions options = test::FastLinkOptions(script.peer.Path());
-    options.timeouts = {milliseconds(30), milliseconds(1), milliseconds(250)};
+    // The replies come 100 ms apart: the reads share one wait for them.
+    options.timeouts.reply = milliseconds(400);
     Communicator link(options);
     ASSERT_TRUE(link.Open());
     Bytes block(4);
-    EXPECT_EQ(ReadBlock(link, CMD_READ, REPLY_READ, 0x1200, block), c.ok);
+    EXPECT_EQ(DeviceRequests(link).ReadBlock(CMD_READ, REPLY_READ, 0x1200, block), c.ok);
     if (c.ok) {
       EXPECT_EQ(block, data);
     }
@@ -159,9 +162,9 @@ TEST(WriteSystemRecord, SilenceIsAnAcknowledgementGarbageIsNot) {
     SimPedal pedal(args);
     ASSERT_TRUE(pedal.Open());
     const Bytes record = Record(1242, 0x40);
-    EXPECT_EQ(WriteSystemRecord(pedal.link, record), c.ok);
+    EXPECT_EQ(Stored(DeviceRequests(pedal.link).WriteSystemRecord(record)), c.ok);
     Bytes back(record.size());
-    ASSERT_TRUE(ReadBlock(pedal.link, CMD_READ, REPLY_READ, 0x0A00, back));
+    ASSERT_TRUE(DeviceRequests(pedal.link).ReadBlock(CMD_READ, REPLY_READ, 0x0A00, back));
     EXPECT_EQ(back, record);  // the pedal took the bytes either way
   }
 }
@@ -183,7 +186,7 @@ TEST(WritePatchRecord, NeedsAnAcknowledgement) {
     if (c.fault) args = {"--fault", c.fault};
     SimPedal pedal(args);
     ASSERT_TRUE(pedal.Open());
-    EXPECT_EQ(WritePatchRecord(pedal.link, Record(506, 1), 0), c.ok);
+    EXPECT_EQ(Stored(DeviceRequests(pedal.link).WritePatchRecord(Record(506, 1), 0)), c.ok);
   }
 }
 
@@ -191,13 +194,15 @@ TEST(WritePatchRecord, WritesEachSlotAtItsAddressAndRefusesOthers) {
   SimPedal pedal({"--version-word", "0x0104"});
   ASSERT_TRUE(pedal.Open());
   const Bytes record = Record(502, 9);
-  ASSERT_TRUE(WritePatchRecord(pedal.link, record, 98));
+  ASSERT_TRUE(Stored(DeviceRequests(pedal.link).WritePatchRecord(record, 98)));
   Bytes back(502);
-  ASSERT_TRUE(ReadBlock(pedal.link, CMD_READ, REPLY_READ, 0x1200 + 98 * 0x200, back));
+  ASSERT_TRUE(DeviceRequests(pedal.link).ReadBlock(CMD_READ, REPLY_READ, 0x1200 + 98 * 0x200, back));
   EXPECT_EQ(back, record);
-  EXPECT_FALSE(WritePatchRecord(pedal.link, record, 99));
-  EXPECT_FALSE(WritePatchRecord(pedal.link, Bytes(500), 0));
-  EXPECT_FALSE(WriteSystemRecord(pedal.link, Bytes(1000)));
+  // Nothing that would reach into the next slot, or the patch area, is sent.
+  EXPECT_FALSE(Stored(DeviceRequests(pedal.link).WritePatchRecord(record, 99)));
+  EXPECT_FALSE(Stored(DeviceRequests(pedal.link).WritePatchRecord(Bytes(513), 0)));
+  EXPECT_FALSE(Stored(DeviceRequests(pedal.link).WriteSystemRecord(Bytes(2049))));
+  EXPECT_FALSE(Stored(DeviceRequests(pedal.link).WritePatchRecord(Bytes(), 0)));
 }
 
 TEST(WaitWhileBusy, WaitsForReadyButNotForever) {
@@ -216,7 +221,7 @@ TEST(WaitWhileBusy, WaitsForReadyButNotForever) {
     SimPedal pedal(c.args);
     ASSERT_TRUE(pedal.Open());
     const auto start = Clock::now();
-    EXPECT_EQ(WritePatchRecord(pedal.link, Record(506, 3), 5), c.ok);
+    EXPECT_EQ(Stored(DeviceRequests(pedal.link).WritePatchRecord(Record(506, 3), 5)), c.ok);
     EXPECT_GE(Clock::now() - start, c.atLeast);
   }
 }
@@ -225,11 +230,11 @@ TEST(ReadVersionWord, ReadsTheWordLowByteFirst) {
   for (const char* word : {"0x0104", "0x0105", "0x0300"}) {
     SimPedal pedal({"--version-word", word});
     ASSERT_TRUE(pedal.Open());
-    EXPECT_EQ(ReadVersionWord(pedal.link), std::stoul(word, nullptr, 16)) << word;
+    EXPECT_EQ(DeviceRequests(pedal.link).ReadVersionWord(), std::stoul(word, nullptr, 16)) << word;
   }
   SimPedal silent({"--fault", "no-answer:read@0xFF00"});
   ASSERT_TRUE(silent.Open());
-  EXPECT_EQ(ReadVersionWord(silent.link), std::nullopt);
+  EXPECT_EQ(DeviceRequests(silent.link).ReadVersionWord(), std::nullopt);
 }
 
 TEST(SimPedal, KeepsItsMemoryInItsFile) {
@@ -240,9 +245,9 @@ TEST(SimPedal, KeepsItsMemoryInItsFile) {
     SimPedal pedal({"--memory", file});
     ASSERT_TRUE(pedal.Open());
     Bytes system(2);
-    ASSERT_TRUE(ReadBlock(pedal.link, CMD_READ, REPLY_READ, 0x0A00, system));
+    ASSERT_TRUE(DeviceRequests(pedal.link).ReadBlock(CMD_READ, REPLY_READ, 0x0A00, system));
     EXPECT_EQ(system, (Bytes{2000 & 0xFF, 2000 >> 8}));  // sysconfig_id of the extended layout
-    ASSERT_TRUE(WritePatchRecord(pedal.link, record, 1));
+    ASSERT_TRUE(Stored(DeviceRequests(pedal.link).WritePatchRecord(record, 1)));
     EXPECT_EQ(pedal.sim.Stop(), 0);
   }
   const Bytes saved = test::ReadFileBytes(file);
@@ -251,7 +256,7 @@ TEST(SimPedal, KeepsItsMemoryInItsFile) {
   SimPedal again({"--memory", file});
   ASSERT_TRUE(again.Open());
   Bytes back(506);
-  ASSERT_TRUE(ReadBlock(again.link, CMD_READ, REPLY_READ, 0x1400, back));
+  ASSERT_TRUE(DeviceRequests(again.link).ReadBlock(CMD_READ, REPLY_READ, 0x1400, back));
   EXPECT_EQ(back, record);
 }
 

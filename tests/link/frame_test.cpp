@@ -36,10 +36,10 @@ TEST(BuildFrame, LaysOutRequestsAndRepliesHighByteFirst) {
   for (const Case& c : cases) EXPECT_EQ(c.frame, c.expected) << c.what;
 }
 
-// Feeds `bytes` to a fresh parser; the result for the last byte.
-int LastResult(Communicator& link, const Bytes& bytes) {
-  int result = 0;
-  for (uint8_t b : bytes) result = ParseReplyByte(link, b);
+// Feeds `bytes` to the parser; the result for the last byte.
+bool LastResult(ReplyParser& parser, const Bytes& bytes) {
+  bool result = false;
+  for (uint8_t b : bytes) result = parser.ParseReplyByte(b);
   return result;
 }
 
@@ -61,40 +61,61 @@ TEST(ParseReplyByte, CompletesOnlyValidFramesOnTheirLastByte) {
   struct Case {
     const char* what;
     Bytes bytes;
-    int expected;
+    bool expected;
   };
   const Case cases[] = {
-      {"valid read reply", good, 1},
-      {"noise before the start byte is skipped", Concat({0x00, 0xFF, 0x7E}, good), 1},
-      {"bad checksum", badChecksum, 0},
-      {"wrong end byte", wrongEnd, 0},
-      {"bytes after a complete frame", Concat(good, {0x00}), 0},
-      {"status reply", BuildFrame(REPLY_STATUS, 0, 1, Bytes{0x01}), 1},
-      {"write acknowledgement without data", BuildFrame(CMD_WRITE, 0x1200, 0), 1},
-      {"a frame of a command that carries no payload", noPayloadCommand, 0},
+      {"valid read reply", good, true},
+      {"noise before the start byte is skipped", Concat({0x00, 0xFF, 0x7E}, good), true},
+      {"bad checksum", badChecksum, false},
+      {"wrong end byte", wrongEnd, false},
+      {"bytes after a complete frame", Concat(good, {0x00}), false},
+      {"status reply", BuildFrame(REPLY_STATUS, 0, 1, Bytes{0x01}), true},
+      {"write acknowledgement without data", BuildFrame(CMD_WRITE, 0x1200, 0), true},
+      {"a frame of a command that carries no payload", noPayloadCommand, false},
+      {"a reply to request 20 carries its payload", BuildFrame(REPLY_20, 0, 2, Bytes{0xAB, 0xCD}), true},
   };
   for (const Case& c : cases) {
-    Communicator link(LinkOptions{});
-    EXPECT_EQ(LastResult(link, c.bytes), c.expected) << c.what;
+    ReplyParser parser;
+    EXPECT_EQ(LastResult(parser, c.bytes), c.expected) << c.what;
   }
 }
 
 TEST(ParseReplyByte, KeepsTheLastFrameAndItsStateAcrossReads) {
-  Communicator link(LinkOptions{});
+  ReplyParser parser;
   const Bytes frame = BuildFrame(REPLY_READ, 0x0A00, 4, Bytes{1, 2, 3, 4});
   // A reply cut in two (as by the inter-byte time-out) completes with the
   // second piece.
-  EXPECT_EQ(LastResult(link, Bytes(frame.begin(), frame.begin() + 5)), 0);
-  EXPECT_EQ(LastResult(link, Bytes(frame.begin() + 5, frame.end())), 1);
-  const ReplyParser& reply = link.Parser();
-  EXPECT_EQ(reply.command, REPLY_READ);
-  EXPECT_EQ(reply.address, 0x0A00);
-  EXPECT_EQ(reply.received, 4);
-  EXPECT_EQ(reply.payload, (Bytes{1, 2, 3, 4}));
-  // A frame with a payload command but length 0 allocates nothing.
-  EXPECT_EQ(LastResult(link, BuildFrame(REPLY_READ, 0x0A00, 0)), 1);
-  EXPECT_FALSE(reply.hasPayload);
-  EXPECT_EQ(reply.received, 0);
+  EXPECT_FALSE(LastResult(parser, Bytes(frame.begin(), frame.begin() + 5)));
+  EXPECT_EQ(parser.State(), ReplyState::kLengthLow);
+  EXPECT_TRUE(LastResult(parser, Bytes(frame.begin() + 5, frame.end())));
+  EXPECT_EQ(parser.State(), ReplyState::kIdle);
+  EXPECT_EQ(parser.Command(), REPLY_READ);
+  EXPECT_EQ(parser.Address(), 0x0A00);
+  EXPECT_EQ(parser.Payload(), (Bytes{1, 2, 3, 4}));
+  // A frame with a payload command but length 0 collects nothing.
+  EXPECT_TRUE(LastResult(parser, BuildFrame(REPLY_READ, 0x0A00, 0)));
+  EXPECT_TRUE(parser.Payload().empty());
+}
+
+// However the frame is cut, reading BytesToFrameEnd() at a time ends exactly
+// on its last byte: a read never takes a byte of what follows.
+TEST(ParseReplyByte, BytesToFrameEndNeverReachesPastTheFrame) {
+  const Bytes noise{0xFF, 0x7E};
+  const Bytes frames[] = {BuildFrame(REPLY_READ, 0x1200, 5, Bytes{1, 2, 3, 4, 5}), BuildFrame(CMD_WRITE, 0x1200, 0),
+                          Concat(noise, BuildFrame(REPLY_STATUS, 0, 1, Bytes{0}))};
+  for (const Bytes& frame : frames) {
+    ReplyParser parser;
+    std::size_t at = 0;
+    int reads = 0;
+    while (at < frame.size() && reads < 20) {
+      ASSERT_LE(at + parser.BytesToFrameEnd(), frame.size()) << "read " << reads << " would reach past the frame";
+      const std::size_t end = at + parser.BytesToFrameEnd();
+      for (; at < end; ++at) parser.ParseReplyByte(frame[at]);
+      ++reads;
+    }
+    EXPECT_EQ(at, frame.size());
+    EXPECT_EQ(parser.State(), ReplyState::kIdle);
+  }
 }
 
 }  // namespace

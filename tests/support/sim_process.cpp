@@ -78,19 +78,22 @@ LinkOptions FastLinkOptions(const std::string& port) {
   using std::chrono::milliseconds;
   LinkOptions options;
   options.port = port;
-  options.timeouts = {milliseconds(30), milliseconds(1), milliseconds(60)};
+  options.timeouts.interByte = milliseconds(30);
+  options.timeouts.perByte = milliseconds(1);
+  options.timeouts.constant = milliseconds(60);
+  options.timeouts.reply = milliseconds(200);
+  options.timeouts.erasePerPage = milliseconds(1);
   options.pacing.afterRequest = milliseconds(0);
   options.pacing.afterSystemWrite = milliseconds(0);
   options.pacing.betweenBusyPolls = milliseconds(1);
-  options.pacing.betweenEmptyAcks = milliseconds(1);
+  options.pacing.betweenEmptyAcks = milliseconds(0);
   options.pacing.busyLimit = milliseconds(500);
   return options;
 }
 
 LinkOptions BootLinkOptions(const std::string& port) {
   LinkOptions options = FastLinkOptions(port);
-  options.timeouts.perByte = std::chrono::milliseconds(0);
-  options.timeouts.constant = std::chrono::milliseconds(300);
+  options.timeouts.reply = std::chrono::milliseconds(300);
   return options;
 }
 

@@ -53,12 +53,12 @@ class SimProcess {
 };
 
 // Link options for tests: the given port, short time-outs (inter-byte 30 ms,
-// 1 ms a byte + 60 ms) and near-zero pauses (busy limit 500 ms). A test that
-// checks the real values uses LinkOptions{} with its port set.
+// 200 ms for a reply to begin) and near-zero pauses (busy limit 500 ms). A
+// test that checks the real values uses LinkOptions{} with its port set.
 LinkOptions FastLinkOptions(const std::string& port);
 
-// FastLinkOptions for the bootloader: silence costs one read's total time-out
-// per attempt, so that is kept short (300 ms); the simulator answers at once,
+// FastLinkOptions for the bootloader: silence costs one reply wait per
+// attempt, so that is kept short (300 ms); the simulator answers at once,
 // so a reply is never near it.
 LinkOptions BootLinkOptions(const std::string& port);
 
