@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "cli/commands.h"
-#include "cli/terminal_ui.h"
 #include "link/port_list.h"
 
 namespace kt9::cli {
@@ -12,8 +11,9 @@ namespace {
 
 int ShowPorts(const CliContext& ctx) {
   const LinkOptions options = ctx.Link();
-  TerminalUi ui;
-  const std::vector<SerialDevice> devices = ListSerialPorts(&ui);
+  std::string listFailure;
+  const std::vector<SerialDevice> devices = ListSerialPorts(&listFailure);
+  if (!listFailure.empty()) std::fprintf(stderr, "%s\n", listFailure.c_str());
   const PortChoice choice = ChoosePedalPort(devices, options.port);
   if (devices.empty()) std::printf("No serial devices found.\n");
   for (const SerialDevice& device : devices) {

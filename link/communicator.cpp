@@ -41,10 +41,12 @@ bool Communicator::Open() {
   // A plain port name is opened as given; only discovery and usb: names
   // need the platform's list.
   const bool listNeeded = options_.port.empty() || ParseUsbPortName(options_.port).has_value();
+  std::string listFailure;
   const PortChoice choice =
-      ChoosePedalPort(listNeeded ? ListSerialPorts() : std::vector<SerialDevice>{}, options_.port);
+      ChoosePedalPort(listNeeded ? ListSerialPorts(&listFailure) : std::vector<SerialDevice>{}, options_.port);
   portName_ = choice.port;
   if (portName_.empty()) {
+    if (!listFailure.empty()) return Fail(listFailure);
     if (!choice.candidates.empty()) return Fail("Several serial devices could be the pedal: " + choice.rule);
     return Fail(options_.port.empty() ? kNoPedalHint : "No serial device matches " + options_.port + ".");
   }

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "common/operation_ui.h"
 #include "link/usb_info.h"
 
 namespace kt9 {
@@ -19,8 +18,9 @@ struct SerialDevice {
 };
 
 // The serial devices in the platform's stable order. A failure to read the
-// platform's list is shown through `ui` (when given) and yields an empty list.
-std::vector<SerialDevice> ListSerialPorts(OperationUi* ui = nullptr);
+// platform's list yields an empty list and, in `failure` (when given), the
+// reason in words for the user.
+std::vector<SerialDevice> ListSerialPorts(std::string* failure = nullptr);
 
 // True for a device served by the USB serial driver the pedal shows up on.
 bool IsPedalDevice(const SerialDevice& device);

@@ -88,7 +88,7 @@ std::vector<SerialDevice> ListTtyDevices(const fs::path& classDir, const std::st
   return devices;
 }
 
-std::vector<SerialDevice> ListSerialPorts(OperationUi*) { return ListTtyDevices("/sys/class/tty", "/dev"); }
+std::vector<SerialDevice> ListSerialPorts(std::string*) { return ListTtyDevices("/sys/class/tty", "/dev"); }
 
 bool IsPedalDevice(const SerialDevice& device) { return device.deviceName == "cdc_acm"; }
 

@@ -19,11 +19,11 @@ std::string Narrow(const wchar_t* text, std::size_t length) {
 
 }  // namespace
 
-std::vector<SerialDevice> ListSerialPorts(OperationUi* ui) {
+std::vector<SerialDevice> ListSerialPorts(std::string* failure) {
   std::vector<SerialDevice> devices;
   HKEY key = nullptr;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_READ, &key) != ERROR_SUCCESS) {
-    if (ui != nullptr) ui->ShowMessage("Cannot access the Windows registry...");
+    if (failure != nullptr) *failure = "Cannot access the Windows registry...";
     return devices;
   }
   for (DWORD index = 0;; ++index) {
