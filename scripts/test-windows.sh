@@ -236,6 +236,8 @@ for _ in $(seq 600); do
 done
 sleep 2
 shot save-prompt
+# The prompt proposes a dated name: select it all, then type over it.
+xdotool key End shift+Home
 xdotool type --delay 10 "Z:${work//\//\\}\\gui.kt9"
 xdotool key Return
 for _ in $(seq 200); do
