@@ -5,6 +5,7 @@
 #include "cli/commands.h"
 #include "cli/terminal_ui.h"
 #include "backup/records.h"
+#include "firmware/pedal_mode.h"
 #include "link/device_requests.h"
 
 namespace kt9::cli {
@@ -25,11 +26,16 @@ int ShowInfo(const CliContext& ctx) {
     ui.ShowDeviceNotFound(link.OpenHint());
     return kExitNoDevice;
   }
-  const std::optional<uint16_t> version = DeviceRequests(link).ReadVersionWord();
+  DeviceRequests requests(link);
+  std::optional<uint16_t> version = requests.ReadVersionWord();
+  // One lost or garbled reply is asked again, as the backup and restore do.
+  if (!version) version = requests.ReadVersionWord();
   if (!version) {
-    std::fprintf(stderr,
-                 "Could not read the firmware version word from the pedal on %s; backup and restore would "
-                 "go on with the legacy layout.\n",
+    if (AnswersAsBootloader(link)) {
+      ui.ShowMessage(kInProgrammingModeMessage);
+      return kExitFailure;
+    }
+    std::fprintf(stderr, "Could not read the firmware version word from the pedal on %s.\n",
                  link.PortName().c_str());
     return kExitFailure;
   }
