@@ -34,7 +34,6 @@ class PtyLink : public PeerLink {
   // Waits up to `timeout` for bytes from the PC; an empty vector when none
   // came. Nothing once the line was hung up.
   std::vector<uint8_t> Receive(std::chrono::milliseconds timeout);
-  bool HungUp() const { return master_ < 0; }
 
   // Bytes that crossed the line so far, each way.
   uint64_t BytesReceived() const { return received_; }
