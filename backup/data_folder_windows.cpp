@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "backup/data_folder.h"
+#include "common/wide_text_windows.h"
 
 namespace kt9 {
 
@@ -14,10 +15,7 @@ std::optional<std::string> UserDataFolder(std::string* error) {
     if (error) *error = "LOCALAPPDATA names no folder for the program's data";
     return std::nullopt;
   }
-  const int size = WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), utf8.data(), size, nullptr, nullptr);
-  return utf8;
+  return Utf8FromWide(std::wstring_view(wide, length));
 }
 
 }  // namespace kt9

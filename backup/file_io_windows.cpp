@@ -3,17 +3,11 @@
 #include <windows.h>
 
 #include "backup/file_io.h"
+#include "common/wide_text_windows.h"
 
 namespace kt9 {
 
 namespace {
-
-std::wstring Wide(const std::string& utf8) {
-  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
-  return wide;
-}
 
 bool Fail(std::string* error, const std::string& what, const std::string& path) {
   if (error) *error = what + " " + path + " (error " + std::to_string(GetLastError()) + ")";
@@ -32,11 +26,11 @@ bool WriteAll(HANDLE file, std::string_view bytes) {
 
 }  // namespace
 
-std::FILE* OpenForReading(const std::string& path) { return _wfopen(Wide(path).c_str(), L"rb"); }
+std::FILE* OpenForReading(const std::string& path) { return _wfopen(WideFromUtf8(path).c_str(), L"rb"); }
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error) {
   const std::string temporary = path + ".tmp-" + std::to_string(GetCurrentProcessId());
-  const std::wstring wideTemporary = Wide(temporary);
+  const std::wstring wideTemporary = WideFromUtf8(temporary);
   HANDLE file = CreateFileW(wideTemporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return Fail(error, "Cannot create a file beside", path);
@@ -47,7 +41,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
     DeleteFileW(wideTemporary.c_str());
     return false;
   }
-  if (!MoveFileExW(wideTemporary.c_str(), Wide(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (!MoveFileExW(wideTemporary.c_str(), WideFromUtf8(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     Fail(error, "Cannot replace", path);
     DeleteFileW(wideTemporary.c_str());
     return false;

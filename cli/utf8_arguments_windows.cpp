@@ -4,21 +4,9 @@
 #include <shellapi.h>
 
 #include "cli/utf8_arguments.h"
+#include "common/wide_text_windows.h"
 
 namespace kt9::cli {
-
-namespace {
-
-std::string Narrow(const wchar_t* text) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 1) return {};
-  std::string narrow(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, narrow.data(), size, nullptr, nullptr);
-  narrow.pop_back();  // the terminating zero
-  return narrow;
-}
-
-}  // namespace
 
 std::vector<std::string> Utf8Arguments(int argc, char** argv) {
   SetConsoleOutputCP(CP_UTF8);
@@ -27,7 +15,7 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
   if (wide == nullptr) return {argv, argv + argc};
   std::vector<std::string> arguments;
   arguments.reserve(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) arguments.push_back(Narrow(wide[i]));
+  for (int i = 0; i < count; ++i) arguments.push_back(Utf8FromWide(wide[i]));
   LocalFree(wide);
   return arguments;
 }

@@ -5,27 +5,9 @@
 #include <vector>
 
 #include "firmware/program_folder.h"
+#include "common/wide_text_windows.h"
 
 namespace kt9 {
-
-namespace {
-
-std::wstring Widen(const std::string& text) {
-  const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-  return wide;
-}
-
-std::string Narrow(const std::wstring& text) {
-  const int size =
-      WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string narrow(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), size, nullptr, nullptr);
-  return narrow;
-}
-
-}  // namespace
 
 std::string ExecutableDirectory() {
   // Long paths need more than MAX_PATH; grow until the name fits.
@@ -36,7 +18,7 @@ std::string ExecutableDirectory() {
     if (length < buffer.size()) {
       const std::wstring path(buffer.data(), length);
       const std::size_t slash = path.find_last_of(L"\\/");
-      return slash == std::wstring::npos ? std::string() : Narrow(path.substr(0, slash + 1));
+      return slash == std::wstring::npos ? std::string() : Utf8FromWide(path.substr(0, slash + 1));
     }
     if (buffer.size() >= 32768) return {};
     buffer.resize(buffer.size() * 2);
@@ -46,7 +28,7 @@ std::string ExecutableDirectory() {
 char PathSeparator() { return '\\'; }
 
 bool PathExists(const std::string& path) {
-  return !path.empty() && GetFileAttributesW(Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+  return !path.empty() && GetFileAttributesW(WideFromUtf8(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 }  // namespace kt9

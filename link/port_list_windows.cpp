@@ -5,20 +5,9 @@
 
 #include "link/port_list.h"
 #include "link/usb_info_windows.h"
+#include "common/wide_text_windows.h"
 
 namespace kt9 {
-namespace {
-
-std::string Narrow(const wchar_t* text, std::size_t length) {
-  if (length == 0) return {};
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
-  std::string narrow(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), narrow.data(), size, nullptr, nullptr);
-  return narrow;
-}
-
-}  // namespace
-
 std::vector<SerialDevice> ListSerialPorts(std::string* failure) {
   std::vector<SerialDevice> devices;
   HKEY key = nullptr;
@@ -36,10 +25,10 @@ std::vector<SerialDevice> ListSerialPorts(std::string* failure) {
     if (status == ERROR_NO_MORE_ITEMS) break;
     if (status != ERROR_SUCCESS) continue;
     SerialDevice device;
-    device.deviceName = Narrow(name, nameLength);
+    device.deviceName = Utf8FromWide(std::wstring_view(name, nameLength));
     if (type == REG_SZ || type == REG_EXPAND_SZ) {
       const auto* text = reinterpret_cast<const wchar_t*>(data);
-      device.portName = Narrow(text, wcsnlen(text, dataSize / sizeof(wchar_t)));
+      device.portName = Utf8FromWide(std::wstring_view(text, wcsnlen(text, dataSize / sizeof(wchar_t))));
     }
     devices.push_back(device);
   }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "link/serial_port.h"
+#include "common/wide_text_windows.h"
 
 namespace kt9 {
 namespace {
@@ -98,14 +99,6 @@ class WindowsSerialPort : public SerialPort {
   std::chrono::milliseconds constant_{0};
 };
 
-std::wstring Widen(const std::string& text) {
-  if (text.empty()) return {};
-  const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-  return wide;
-}
-
 PortOpenError ErrorKind(DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
@@ -126,7 +119,7 @@ PortOpenResult OpenSerialPort(const std::string& name) {
   // Ports from COM10 on open only through the device namespace; the prefix is
   // harmless for the others.
   const std::string path = name.rfind("\\\\", 0) == 0 ? name : "\\\\.\\" + name;
-  HANDLE handle = CreateFileW(Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+  HANDLE handle = CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   PortOpenResult result;
   if (handle == INVALID_HANDLE_VALUE) {

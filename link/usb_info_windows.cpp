@@ -11,17 +11,10 @@
 #include <setupapi.h>
 
 #include "link/usb_info_windows.h"
+#include "common/wide_text_windows.h"
 
 namespace kt9 {
 namespace {
-
-std::string Narrow(const wchar_t* text) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 1) return {};
-  std::string narrow(static_cast<std::size_t>(size - 1), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, narrow.data(), size, nullptr, nullptr);
-  return narrow;
-}
 
 std::string PortNameOf(HDEVINFO set, SP_DEVINFO_DATA& device) {
   HKEY key = SetupDiOpenDevRegKey(set, &device, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_READ);
@@ -31,12 +24,12 @@ std::string PortNameOf(HDEVINFO set, SP_DEVINFO_DATA& device) {
   DWORD type = 0;
   const LONG status = RegQueryValueExW(key, L"PortName", nullptr, &type, reinterpret_cast<BYTE*>(name), &size);
   RegCloseKey(key);
-  return status == ERROR_SUCCESS && type == REG_SZ ? Narrow(name) : std::string();
+  return status == ERROR_SUCCESS && type == REG_SZ ? Utf8FromWide(name) : std::string();
 }
 
 std::string InstanceIdOf(DEVINST instance) {
   wchar_t id[MAX_DEVICE_ID_LEN + 1] = {};
-  return CM_Get_Device_IDW(instance, id, MAX_DEVICE_ID_LEN, 0) == CR_SUCCESS ? Narrow(id) : std::string();
+  return CM_Get_Device_IDW(instance, id, MAX_DEVICE_ID_LEN, 0) == CR_SUCCESS ? Utf8FromWide(id) : std::string();
 }
 
 std::string TextProperty(HDEVINFO set, SP_DEVINFO_DATA& device, const DEVPROPKEY& property) {
@@ -47,7 +40,7 @@ std::string TextProperty(HDEVINFO set, SP_DEVINFO_DATA& device, const DEVPROPKEY
       type != DEVPROP_TYPE_STRING) {
     return {};
   }
-  return Narrow(text);
+  return Utf8FromWide(text);
 }
 
 }  // namespace
