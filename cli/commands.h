@@ -22,12 +22,14 @@ inline constexpr int kExitFailure = 1;       // a failed operation, a bad file; 
 inline constexpr int kExitUsage = 2;         // the command line itself is wrong; for diff: a file cannot be read
 inline constexpr int kExitNoDevice = 3;      // no pedal port found, or it cannot be opened
 inline constexpr int kExitVerification = 4;  // written, but what was read back differs
+inline constexpr int kExitWrongMode = 5;      // the pedal answers in the other mode (normal or programming)
 inline constexpr int kExitInterrupted = 130;  // stopped by Ctrl-C (as a shell reports SIGINT)
 
 // The exit statuses as --help and the man page list them.
 inline constexpr const char* kExitStatusHelp =
     "Exit status: 0 success (diff: the backups are equal), 1 failure (diff: they differ), "
-    "2 usage error or unreadable file, 3 no pedal found, 4 verification failed, 130 stopped by Ctrl-C.";
+    "2 usage error or unreadable file, 3 no pedal found, 4 verification failed, 5 the pedal is in the other mode "
+    "(programming mode for backup, restore and info; normal mode for boot-info and update), 130 stopped by Ctrl-C.";
 
 enum class Verbosity { Quiet, Normal, Verbose };
 

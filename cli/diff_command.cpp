@@ -39,7 +39,10 @@ std::optional<BackupContents> ReadPedal(const CliContext& ctx, int& status) {
   status = kExitUsage;
   DeviceRequests requests(link);
   const std::optional<RecordLayout> layout = ChoosePedalLayout(requests, link, ui, failure);
-  if (!layout) return std::nullopt;
+  if (!layout) {
+    if (failure.error == OperationError::WrongMode) status = kExitWrongMode;
+    return std::nullopt;
+  }
   const ProgressWindow progress(ui, "Reading SYSTEM data");
   PedalRecords records = ReadPedalRecords(requests, ui, *layout);
   if (records.stopped) {

@@ -2,8 +2,8 @@
 
 namespace kt9::cli {
 
-// Scripts tell a missing pedal and a failed read-back apart from other
-// failures; everything else that went wrong is 1.
+// Scripts tell a missing pedal, a failed read-back and a pedal in the other
+// mode apart from other failures; everything else that went wrong is 1.
 int ExitStatus(const OperationOutcome& outcome) {
   switch (outcome.error) {
     case OperationError::None:
@@ -12,6 +12,8 @@ int ExitStatus(const OperationOutcome& outcome) {
       return kExitNoDevice;
     case OperationError::VerificationFailed:
       return kExitVerification;
+    case OperationError::WrongMode:
+      return kExitWrongMode;
     case OperationError::Stopped:
       return kExitInterrupted;
     default:

@@ -45,6 +45,7 @@ int ShowBootInfo(const CliContext& ctx) {
   Communicator link(ctx.Link());
   const std::optional<BootStatus> status = Verify(link, ui);
   if (!status) return kExitNoDevice;
+  if (status->normalMode) return kExitWrongMode;
   return status->found ? kExitOk : kExitFailure;
 }
 
@@ -78,7 +79,7 @@ int Update(const CliContext& ctx, const UpdateOptions& options) {
   const std::optional<BootStatus> status = Verify(link, ui);
   if (!status) return kExitNoDevice;
   // A pedal in normal mode has been told how to start programming mode.
-  if (status->normalMode) return kExitFailure;
+  if (status->normalMode) return kExitWrongMode;
   UpdateRequest request;
   request.status = status->text;  // the update refuses unless it says OK
   request.firmwarePath = options.hexFile;

@@ -33,7 +33,7 @@ int ShowInfo(const CliContext& ctx) {
   if (!version) {
     if (AnswersAsBootloader(link)) {
       ui.ShowMessage(kInProgrammingModeMessage);
-      return kExitFailure;
+      return kExitWrongMode;
     }
     std::fprintf(stderr, "Could not read the firmware version word from the pedal on %s.\n",
                  link.PortName().c_str());

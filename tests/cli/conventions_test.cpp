@@ -48,7 +48,7 @@ TEST(Conventions, ResultsOnStandardOutputMessagesOnStandardError) {
   };
   const Case cases[] = {
       {port + " info", 0, "Record layout: extended", ""},
-      {port + " boot-info", 1, "", "ERROR"},  // a normal-mode pedal: the status is no result
+      {port + " boot-info", 5, "", "ERROR"},  // a normal-mode pedal: the status is no result
       {"--port /dev/kt9-none info", 3, "", "/dev/kt9-none does not exist"},
       {"show " + fixture, 0, "Patches: 2", ""},
       {"show missing.kt9 --system", 1, "", "missing.kt9"},

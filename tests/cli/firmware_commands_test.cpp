@@ -51,10 +51,12 @@ TEST(BootInfoCommand, NamesNormalModeAndSilenceQuickly) {
   const struct {
     std::vector<std::string> simArgs;
     std::string command;
+    int status;
     std::vector<std::string> texts;
   } cases[] = {
-      {{}, "boot-info", {"ERROR: NORVANE KT-9 NOT IN PROGRAMMING MODE!\n", kInNormalModeMessage}},
-      {{"--bootloader", "--fault", "no-answer"}, "update /nonexistent.hex", {"ERROR: NO RESPONSE!\n"}},
+      {{}, "boot-info", 5, {"ERROR: NORVANE KT-9 NOT IN PROGRAMMING MODE!\n", kInNormalModeMessage}},
+      {{}, "update /nonexistent.hex", 5, {kInNormalModeMessage}},
+      {{"--bootloader", "--fault", "no-answer"}, "update /nonexistent.hex", 1, {"ERROR: NO RESPONSE!\n"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
@@ -63,7 +65,7 @@ TEST(BootInfoCommand, NamesNormalModeAndSilenceQuickly) {
     const auto start = std::chrono::steady_clock::now();
     const ToolRun run = RunKt9("--port " + sim.Port() + " " + c.command);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.status, c.status);
     for (const std::string& text : c.texts) EXPECT_NE(run.output.find(text), std::string::npos) << run.output;
   }
 }

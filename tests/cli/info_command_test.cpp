@@ -25,7 +25,7 @@ TEST(InfoCommand, PrintsTheVersionWordAndItsLayout) {
       {{"--version-word", "0x0104"}, 0, {"Firmware version word: 0x0104", "Record layout: legacy"}},
       {{"--version-word", "0x0300"}, 0, {"0x0300", "not supported"}},
       {{"--fault", "no-answer:read"}, 1, {"Could not read the firmware version word"}},
-      {{"--bootloader"}, 1, {"The KT-9 is in programming mode"}},
+      {{"--bootloader"}, 5, {"The KT-9 is in programming mode"}},
   };
   for (const Case& c : cases) {
     test::SimProcess sim(c.simArgs);
