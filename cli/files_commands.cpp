@@ -160,6 +160,14 @@ std::optional<BackupContents> LoadBackupFile(const std::string& path) {
   if (!contents) {
     std::fprintf(stderr, "%s is not a KT-9 Backup file this program can read: %s.\n", path.c_str(),
                  UnrecognisedBackupReason(*text).c_str());
+    return contents;
+  }
+  // What is there can still be looked at, but the owner must know that a
+  // restore would refuse the file.
+  const FileCompleteness completeness = CheckCompleteness(*text, *contents);
+  if (!completeness.Complete()) {
+    std::fprintf(stderr, "%s was cut short: %s. A restore would refuse it.\n", path.c_str(),
+                 DescribeIncompleteFile(completeness).c_str());
   }
   return contents;
 }

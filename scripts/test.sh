@@ -9,7 +9,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/packages.sh"
 bash "$root/scripts/ensure-packages.sh" "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
-bash "$root/scripts/build.sh"
+# The demo builds into the same folder without the tests: switch them on
+# again, or ctest would run what an older build left there.
+bash "$root/scripts/build.sh" -DKT9_BUILD_TESTS=ON -DKT9_BUILD_BENCHMARKS=ON
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "${KT9_BUILD_DIR:-$root/build}" --output-on-failure -j 2 --timeout 300
 bash "$root/scripts/test-package.sh"

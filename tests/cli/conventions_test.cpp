@@ -50,7 +50,7 @@ TEST(Conventions, ResultsOnStandardOutputMessagesOnStandardError) {
       {port + " info", 0, "Record layout: extended", ""},
       {port + " boot-info", 5, "", "ERROR"},  // a normal-mode pedal: the status is no result
       {"--port /dev/kt9-none info", 3, "", "/dev/kt9-none does not exist"},
-      {"show " + fixture, 0, "Patches: 2", ""},
+      {"show " + fixture, 0, "Patches: 2", "A restore would refuse it"},  // two patches: a cut file
       {"show missing.kt9 --system", 1, "", "missing.kt9"},
       {"frobnicate", 2, "", "Run with --help"},
   };
