@@ -237,28 +237,53 @@ std::string DescribeStop(const WriteReport& report, const RestoreSelection& sele
   return text + "\r\nWritten: " + joined(written) + ".\r\nNot written: " + joined(notWritten) + ".\r\n" + advice;
 }
 
-bool ReadsBackAs(DeviceRequests& requests, uint16_t address, const Record& written) {
+enum class ReadBackResult { kSame, kDiffers, kGone };
+
+// A record that cannot be read is followed by one status poll, as a write
+// is: a pedal that does not answer that either is gone, and every further
+// record would only wait out its time-outs.
+ReadBackResult ReadsBackAs(DeviceRequests& requests, uint16_t address, const Record& written) {
   Record read(written.size(), 0);
-  return requests.ReadBlock(CMD_READ, REPLY_READ, address, read) && read == written;
+  if (requests.ReadBlock(CMD_READ, REPLY_READ, address, read)) {
+    return read == written ? ReadBackResult::kSame : ReadBackResult::kDiffers;
+  }
+  return requests.ReadStatus() ? ReadBackResult::kDiffers : ReadBackResult::kGone;
 }
 
 // Every record written, read back and compared byte for byte: the names of
-// those that do not come back as written (or not at all).
+// those that do not come back as written (or not at all). Once the pedal is
+// gone the rest are named together, unread.
 std::vector<std::string> ReadBack(DeviceRequests& requests, OperationUi& ui, const BackupContents& contents,
                                   const RestoreSelection& selection) {
   std::vector<std::string> differing;
   ui.ProgressSetStatus("Reading the data back");
   if (selection.system) {
-    if (!ReadsBackAs(requests, kSystemAddress, contents.system)) differing.push_back("the system settings");
+    const ReadBackResult result = ReadsBackAs(requests, kSystemAddress, contents.system);
     ui.ProgressAdvance();
-  }
-  for (const int slot : selection.patchSlots) {
-    const auto index = static_cast<std::size_t>(slot);
-    if (index >= contents.patches.size() || !ReadsBackAs(requests, *PatchAddress(slot), contents.patches[index])) {
-      differing.push_back("patch " + std::to_string(slot + 1));
+    if (result == ReadBackResult::kGone) {
+      differing.push_back(selection.patchSlots.empty()
+                              ? "the system settings (the KT-9 stopped answering)"
+                              : "the system settings and " + PatchNumbers(selection.patchSlots) +
+                                    " (the KT-9 stopped answering)");
+      return differing;
     }
+    if (result == ReadBackResult::kDiffers) differing.push_back("the system settings");
+  }
+  for (std::size_t i = 0; i < selection.patchSlots.size(); ++i) {
+    const int slot = selection.patchSlots[i];
+    const auto index = static_cast<std::size_t>(slot);
+    const ReadBackResult result = index < contents.patches.size()
+                                      ? ReadsBackAs(requests, *PatchAddress(slot), contents.patches[index])
+                                      : ReadBackResult::kDiffers;
     ui.ProgressAdvance();
     ui.PumpMessages();
+    if (result == ReadBackResult::kGone) {
+      const std::vector<int> rest(selection.patchSlots.begin() + static_cast<std::ptrdiff_t>(i),
+                                  selection.patchSlots.end());
+      differing.push_back(PatchNumbers(rest) + " (the KT-9 stopped answering)");
+      return differing;
+    }
+    if (result == ReadBackResult::kDiffers) differing.push_back("patch " + std::to_string(slot + 1));
   }
   return differing;
 }

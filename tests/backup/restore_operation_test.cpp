@@ -443,6 +443,12 @@ TEST_F(RestoreTest, SelectedRecordsAreWrittenAndEveryOneIsReadBack) {
        {"--fault", "bad-store:write@0x0A00", "--fault", "bad-store:write@0xD600"},
        "Failed: Not all data reads back as it was written\r\nRead back different from the file: the system "
        "settings, patch 99."},
+      // Nothing more is asked of a pedal that has gone: the rest is named
+      // unread instead of each record waiting out its time-outs.
+      {"the pedal goes silent during the read-back", RestoreSelection::Everything(),
+       {"--fault", "go-silent:read@0x1400"},
+       "Failed: Not all data reads back as it was written\r\nRead back different from the file: patches 2 to 99 "
+       "(the KT-9 stopped answering)."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -457,7 +463,9 @@ TEST_F(RestoreTest, SelectedRecordsAreWrittenAndEveryOneIsReadBack) {
               c.faults.empty() ? OperationError::None : OperationError::VerificationFailed);
     EXPECT_EQ(ui_.messages, std::vector<std::string>{c.message});
     const std::size_t records = (c.selection.system ? 1 : 0) + c.selection.patchSlots.size();
-    EXPECT_EQ(ui_.advances, static_cast<int>(2 * records));
+    const bool gone = std::string(c.message).find("stopped answering") != std::string::npos;
+    // Written all, read back the system record and patches 1 and 2.
+    EXPECT_EQ(ui_.advances, static_cast<int>(gone ? records + 3 : 2 * records));
     if (c.faults.empty()) {
       // Every other slot and the system record as they were.
       PedalImage expected = before;
