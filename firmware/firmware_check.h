@@ -1,17 +1,18 @@
 // The checks a loaded firmware file must pass before the update sends the
-// pedal anything: that it holds something to write, and that it is made for
-// the pedal's chip. The HEX reader keeps its own tolerant rules (bytes that
-// fall in no memory are dropped, a full image draws a message and the load
-// goes on); a file those rules would write only in part must not reach the
-// pedal, whose old firmware is erased before the new one is written.
+// pedal anything: that it holds something to write, that it is made for the
+// pedal's chip, and that it says one thing for every address. The HEX reader
+// keeps its own tolerant rules (bytes that fall in no memory are dropped, a
+// full image draws a message and the load goes on) and reports what those
+// rules passed over; a file they would write only in part, or write as
+// whichever record came last, must not reach the pedal, whose old firmware
+// is erased before the new one is written.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 
 #include "firmware/firmware_image.h"
-#include "firmware/target_device.h"
+#include "firmware/hex_reader.h"
 
 namespace kt9 {
 
@@ -19,15 +20,10 @@ namespace kt9 {
 // (image byte index 0x3000 and above) or in the vector area (up to 0x401).
 bool HasCodeToWrite(const FirmwareImage& image);
 
-// The file address of the first data byte of the HEX file at `path` that
-// lies outside the target's program memory (its code memory and its
-// configuration words), or nothing when every byte lies inside. The file has
-// already been loaded, so it is well-formed up to its end-of-file record.
-std::optional<uint32_t> FirstAddressOutsideProgramMemory(const std::string& path, const TargetDevice& target);
-
-// Why the update must not write the file it has just loaded, in words for the
-// user; nothing when it may.
-std::optional<std::string> RefuseFirmwareFile(const std::string& path, const FirmwareImage& image,
-                                              const TargetDevice& target);
+// Why the update must not write the file at `path`, which has just loaded
+// into `image` with the result `loaded`, in words for the user; nothing when
+// it may.
+std::optional<std::string> RefuseFirmwareFile(const std::string& path, const HexLoadResult& loaded,
+                                              const FirmwareImage& image);
 
 }  // namespace kt9

@@ -93,6 +93,7 @@ class HexLoader {
   bool ReadRecords(std::istream& in) {
     for (;;) {
       // A file that ends before its end-of-file record reads as a blank line.
+      ++lineNumber_;
       const std::optional<HexRecord> record = ParseHexRecord(ReadLine(in).value_or(std::string{}));
       if (!record) return Fail(kMalformed);
       const uint8_t expected = ComputeHexChecksum(*record);
@@ -113,7 +114,15 @@ class HexLoader {
     return false;
   }
 
-  void Warn(std::string message) { result_.warnings.push_back(std::move(message)); }
+  void Warn(std::string message) {
+    for (HexWarning& warning : result_.warnings) {
+      if (warning.text == message) {
+        ++warning.count;
+        return;
+      }
+    }
+    result_.warnings.push_back({std::move(message), 1});
+  }
 
   bool Act(const HexRecord& record) {
     switch (record.type) {
@@ -134,6 +143,7 @@ class HexLoader {
   // that draws a message for one may still be stored by another.
   void Place(const HexRecord& record) {
     const uint32_t address = (upperAddress_ << 16) + record.address;
+    Inspect(record, address);
     PlaceConfig(record, address);
     PlaceData(record, address);
     PlaceCode(record, address);
@@ -143,10 +153,70 @@ class HexLoader {
   // record lies: a record that starts inside a region is stored whole, and
   // once the image is full every later record for it is refused. So an image
   // never grows past its region by more than one record.
-  void PlaceConfig(const HexRecord& record, uint32_t address) {
+  int64_t ConfigBase() const {
     const int64_t configAddress = target_.altConfigAddress != 0 ? target_.altConfigAddress : target_.configAddress;
-    const int64_t base = configAddress * rules_.scale;
-    const int64_t span = int64_t{rules_.configSpanFactor} * target_.configSize;
+    return configAddress * rules_.scale;
+  }
+  int64_t ConfigSpan() const { return int64_t{rules_.configSpanFactor} * target_.configSize; }
+  int64_t DataBase() const { return int64_t{target_.dataAddress} * rules_.scale; }
+  int64_t DataSpan() const { return int64_t{target_.dataSize} * rules_.scale; }
+
+  // Whether a byte at this file address lands in one of the chip's memories.
+  bool InsideChip(int64_t address) const {
+    if (address < int64_t{target_.codeSize}) return true;
+    if (address >= ConfigBase() && address < ConfigBase() + ConfigSpan()) return true;
+    return address >= DataBase() && address < DataBase() + DataSpan();
+  }
+
+  // An erased instruction word reads FF FF FF; its fourth byte, which the
+  // chip does not store, may be anything (the tool chain writes 0x00).
+  bool ErasedByte(int64_t address, uint8_t value) const {
+    if (value == 0xFF) return true;
+    return family_ == DeviceFamily::FAMILY_CORE24 && address % 4 == 3;
+  }
+
+  // Notes what the placing rules would pass over in silence: data beyond the
+  // chip's memories, and addresses that two records give different values.
+  // The code memory and the configuration words are remembered byte by byte;
+  // elsewhere every byte that is not erased is foreign anyway.
+  void Inspect(const HexRecord& record, uint32_t address) {
+    for (std::size_t i = 0; i < record.count; ++i) {
+      const int64_t at = int64_t{address} + static_cast<int64_t>(i);
+      const uint8_t value = record.data[i];
+      if (!result_.firstForeignAddress && !InsideChip(at) && !ErasedByte(at, value)) {
+        result_.firstForeignAddress = static_cast<uint32_t>(at);
+      }
+      if (at < int64_t{target_.codeSize}) {
+        Remember(codeGiven_, target_.codeSize, static_cast<std::size_t>(at), at, value);
+      } else if (at >= ConfigBase() && at < ConfigBase() + ConfigSpan()) {
+        Remember(configGiven_, static_cast<std::size_t>(ConfigSpan()), static_cast<std::size_t>(at - ConfigBase()), at,
+                 value);
+      }
+    }
+  }
+
+  // Per byte of a region: the line that last gave it (0: none yet) and the
+  // value it gave.
+  struct Given {
+    std::vector<uint32_t> line;
+    std::vector<uint8_t> value;
+  };
+
+  void Remember(Given& given, std::size_t regionSize, std::size_t index, int64_t address, uint8_t value) {
+    if (given.line.empty()) {
+      given.line.assign(regionSize, 0);
+      given.value.assign(regionSize, 0);
+    }
+    if (given.line[index] != 0 && given.value[index] != value && !result_.overlap) {
+      result_.overlap = HexOverlap{static_cast<uint32_t>(address), given.line[index], lineNumber_};
+    }
+    given.line[index] = lineNumber_;
+    given.value[index] = value;
+  }
+
+  void PlaceConfig(const HexRecord& record, uint32_t address) {
+    const int64_t base = ConfigBase();
+    const int64_t span = ConfigSpan();
     if (address < base || address >= base + span) return;
     if (static_cast<int64_t>(image_.configBytes.size()) >= span) {
       Warn(kOutsideConfig);
@@ -158,8 +228,8 @@ class HexLoader {
   }
 
   void PlaceData(const HexRecord& record, uint32_t address) {
-    const int64_t base = int64_t{target_.dataAddress} * rules_.scale;
-    const int64_t span = int64_t{target_.dataSize} * rules_.scale;
+    const int64_t base = DataBase();
+    const int64_t span = DataSpan();
     if (address < base || address >= base + span) return;
     if (static_cast<int64_t>(image_.dataBytes.size()) >= span) {
       Warn(kOutsideData);
@@ -253,13 +323,20 @@ class HexLoader {
   DeviceFamily family_;
   FamilyRules rules_;
   uint32_t upperAddress_ = 0;
+  uint32_t lineNumber_ = 0;
+  Given codeGiven_;
+  Given configGiven_;
   HexLoadResult result_;
 };
 
 }  // namespace
 
 std::vector<std::string> HexLoadResult::Messages() const {
-  std::vector<std::string> messages = warnings;
+  std::vector<std::string> messages;
+  for (const HexWarning& warning : warnings) {
+    messages.push_back(warning.count == 1 ? warning.text
+                                          : warning.text + " (" + std::to_string(warning.count) + " records)");
+  }
   if (!failure.empty()) messages.push_back(failure);
   return messages;
 }

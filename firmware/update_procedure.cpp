@@ -315,7 +315,7 @@ OperationOutcome UpdateWithLink(Communicator& link, const UpdateRequest& request
   const HexLoadResult loaded = LoadHexFile(image, path, target);
   ShowHexLoadMessages(loaded, ui);
   if (!loaded) return OperationOutcome{OperationError::RefusedFile, loaded.Messages()};
-  if (const std::optional<std::string> refusal = RefuseFirmwareFile(path, image, target)) {
+  if (const std::optional<std::string> refusal = RefuseFirmwareFile(path, loaded, image)) {
     return Fail(ui, OperationError::RefusedFile, *refusal);
   }
   UpdateRun run(link, image, ui);

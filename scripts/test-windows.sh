@@ -177,6 +177,38 @@ stop_sim
 [ "$(output boot-info)" = "$(cat "$work/boot-info-linux.out")" ] || fail "boot-info differs: $(output boot-info)"
 cmp "$work/flash-linux.bin" "$work/flash-windows.bin" || fail "the pedal's flash differs after the update"
 
+# Images a real tool chain made (lower-case digits, records out of order,
+# gaps) and a whole-flash image shaped like one, from a folder named with é:
+# the flash must end as the Linux build leaves it, which the native tests
+# compare with an independent reader's image of each file.
+samples=""
+for candidate in "$root/../shared" "${KT9_SHARED:-}"; do
+  [ -n "$candidate" ] && [ -d "$candidate/firmware-samples" ] && samples="$candidate/firmware-samples" && break
+done
+images=()
+if [ -n "$samples" ]; then
+  for file in "$samples"/*.hex; do
+    cp "$file" "$unicode/"
+    images+=("$unicode/$(basename "$file")")
+  done
+else
+  echo "== No firmware samples (../shared/firmware-samples or \$KT9_SHARED): updating with the whole-flash image only"
+fi
+"$native/kt9-mkhex" --whole-flash --main-bytes 0x16000 --out "$unicode/whole-flash.hex"
+images+=("$unicode/whole-flash.hex")
+echo "== kt9.exe update with ${#images[@]} tool-chain-shaped images from a folder named with é"
+n=0
+for image in "${images[@]}"; do
+  n=$((n + 1))
+  start_sim --bootloader --flash "$work/flash-windows-$n.bin"
+  run "update-$n" "$kt9exe" --port COM5 update "$image" --no-restart || fail "kt9.exe update $image: $(output "update-$n")"
+  stop_sim
+  start_sim --bootloader --flash "$work/flash-linux-$n.bin"
+  "${kt9[@]}" update "$image" --no-restart >/dev/null 2>&1 || fail "kt9 update $image"
+  stop_sim
+  cmp "$work/flash-linux-$n.bin" "$work/flash-windows-$n.bin" || fail "the flash differs after updating with $image"
+done
+
 if ! $gui; then
   echo "== Skipped: the window program and the installer (no Windows Qt; see scripts/cross-windows.sh)"
   echo "== Windows tests passed in $((SECONDS - started)) s"

@@ -10,8 +10,6 @@ namespace kt9::sim {
 
 namespace {
 
-constexpr uint32_t kConfigFileAddress = 2 * 0x2ABF8;
-
 class HexWriter {
  public:
   explicit HexWriter(std::ostream& out) : out_(out) {}
@@ -50,6 +48,38 @@ std::vector<uint8_t> Pattern(uint32_t start, uint32_t length, uint32_t seed) {
   return bytes;
 }
 
+void WriteCode(HexWriter& writer, const TestFirmwareOptions& options, uint8_t perRecord) {
+  if (options.vectorBytes > 0) {
+    const uint32_t length = std::min(options.vectorBytes, kMainStart);
+    writer.Data(0, Pattern(0, length, options.seed), perRecord);
+  }
+  if (options.mainBytes > 0) {
+    const uint32_t length = std::min(options.mainBytes, kMaximalMainBytes);
+    writer.Data(kMainStart, Pattern(kMainStart, length, options.seed), perRecord);
+  }
+}
+
+void WriteConfigWords(HexWriter& writer, const TestFirmwareOptions& options, uint8_t perRecord) {
+  if (!options.configWords) return;
+  for (int k = 0; k < 4; ++k) {
+    const uint16_t word = kTestConfigWords[k];
+    writer.Data(kConfigFileAddress + 4 * k, {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8), 0, 0},
+                perRecord);
+  }
+}
+
+// Code memory and the erased words above it up to the configuration words,
+// in one ascending run.
+std::vector<uint8_t> WholeFlash(const TestFirmwareOptions& options) {
+  std::vector<uint8_t> bytes(kConfigFileAddress);
+  for (uint32_t i = 0; i < bytes.size(); ++i) bytes[i] = i % 4 == 3 ? 0x00 : 0xFF;
+  const uint32_t vectorEnd = std::min(options.vectorBytes, kMainStart);
+  for (uint32_t i = 0; i < vectorEnd; ++i) bytes[i] = TestFirmwareByte(i, options.seed);
+  const uint32_t mainEnd = kMainStart + std::min(options.mainBytes, kMaximalMainBytes);
+  for (uint32_t i = kMainStart; i < mainEnd; ++i) bytes[i] = TestFirmwareByte(i, options.seed);
+  return bytes;
+}
+
 }  // namespace
 
 uint8_t TestFirmwareByte(uint32_t index, uint32_t seed) {
@@ -64,21 +94,12 @@ uint8_t TestFirmwareByte(uint32_t index, uint32_t seed) {
 void WriteTestFirmware(const TestFirmwareOptions& options, std::ostream& out) {
   HexWriter writer(out);
   const uint8_t perRecord = std::max<uint8_t>(options.recordBytes, 1);
-  if (options.vectorBytes > 0) {
-    const uint32_t length = std::min(options.vectorBytes, kMainStart);
-    writer.Data(0, Pattern(0, length, options.seed), perRecord);
+  if (options.wholeFlash) {
+    writer.Data(0, WholeFlash(options), perRecord);
+  } else {
+    WriteCode(writer, options, perRecord);
   }
-  if (options.mainBytes > 0) {
-    const uint32_t length = std::min(options.mainBytes, kMaximalMainBytes);
-    writer.Data(kMainStart, Pattern(kMainStart, length, options.seed), perRecord);
-  }
-  if (options.configWords) {
-    for (int k = 0; k < 4; ++k) {
-      const uint16_t word = kTestConfigWords[k];
-      writer.Data(kConfigFileAddress + 4 * k, {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8), 0, 0},
-                  perRecord);
-    }
-  }
+  WriteConfigWords(writer, options, perRecord);
   writer.End();
 }
 

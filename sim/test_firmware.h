@@ -15,12 +15,17 @@ struct TestFirmwareOptions {
   uint32_t vectorBytes = 0x400;  // image bytes from index 0 (0: no vector area)
   uint32_t mainBytes = 0x4000;   // image bytes from index 0x3000 (0: no main program)
   bool configWords = true;
+  // Every instruction word below the configuration words, as a tool chain
+  // writes a whole-flash image: the words no code fills are written erased
+  // (FF FF FF 00), also beyond the end of code memory.
+  bool wholeFlash = false;
   uint8_t recordBytes = 16;      // data bytes per record
   uint32_t seed = 1;             // varies the pattern
 };
 
 inline constexpr uint32_t kMainStart = 0x3000;
 inline constexpr uint32_t kCodeEnd = 0x553F0;  // image byte index where code memory ends
+inline constexpr uint32_t kConfigFileAddress = 2 * 0x2ABF8;  // the first configuration word in the file
 
 // The largest main program that fits below the end of code memory.
 inline constexpr uint32_t kMaximalMainBytes = kCodeEnd - kMainStart;

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "common/utf8_path.h"
 #include "tests/firmware/hex_lines.h"
@@ -164,7 +165,7 @@ TEST_F(HexReaderTest, ConfigurationWrittenFromTheTopFillsTheImageAtOnce) {
   }
   lines.push_back(kEndOfFile);
   ASSERT_TRUE(LoadLines(lines));
-  EXPECT_EQ(messages_, std::vector<std::string>(3, "Data in hex file outside config memory of PIC"));
+  EXPECT_EQ(messages_, std::vector<std::string>{"Data in hex file outside config memory of PIC (3 records)"});
   // Only CW1 arrived; compaction keeps whatever stood in the first bytes.
   EXPECT_EQ(image_.configBytes[6], 0x44);
   EXPECT_EQ(image_.configBytes[7], 0x44);
@@ -186,6 +187,55 @@ TEST_F(HexReaderTest, CodeImageGrowsPastItsSizeByOneRecordAtMost) {
   EXPECT_EQ(image_.codeBytes.size(), target_.codeSize + 16);
   EXPECT_EQ(messages_, std::vector<std::string>{"Data in hex file outside code memory of PIC"});
   EXPECT_EQ(image_.codeBytes[0x50000], 0xFF);
+}
+
+// What the placing rules pass over in silence is reported for the update to
+// judge: bytes beyond the chip's memories that are not erased words, and an
+// address two records give different values.
+TEST_F(HexReaderTest, ReportsForeignBytesAndAddressesGivenTwoValues) {
+  const uint16_t top = static_cast<uint16_t>(target_.codeSize >> 16);  // 0x0005
+  const auto at = [](uint32_t address) { return static_cast<uint16_t>(address); };
+  const std::vector<uint8_t> erased = {0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0x5A};  // any fourth byte
+  const struct {
+    const char* what;
+    std::vector<std::string> lines;
+    std::optional<uint32_t> foreign;
+    std::optional<HexOverlap> overlap;
+  } cases[] = {
+      {"erased words between code memory and the configuration words",
+       {UpperAddress(top), DataRecord(at(target_.codeSize), erased), DataRecord(0x57E8, erased)},
+       std::nullopt,
+       std::nullopt},
+      {"one stored byte among erased words: its own address",
+       {UpperAddress(top), DataRecord(0x5400, {0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0x12, 0xFF, 0x00})},
+       0x55405,
+       std::nullopt},
+      {"far above the chip", {UpperAddress(0x0100), DataRecord(0x0010, {0x00})}, 0x1000010, std::nullopt},
+      {"the same value twice", {DataRecord(0x3000, {1, 2, 3, 4}), DataRecord(0x3002, {3, 4})}, std::nullopt,
+       std::nullopt},
+      // Line 3 repeats address 0x3001 with 9 where line 1 gave 2.
+      {"two values for one address",
+       {DataRecord(0x3000, {1, 2, 3, 4}), DataRecord(0x4000, {7}), DataRecord(0x3001, {9, 3})},
+       std::nullopt,
+       HexOverlap{0x3001, 1, 3}},
+      {"configuration words given two values",
+       {UpperAddress(top), DataRecord(0x57F0, {0xCF, 0xFF, 0, 0}), DataRecord(0x57F0, {0xCF, 0xFE, 0, 0})},
+       std::nullopt,
+       HexOverlap{0x557F1, 2, 3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> lines = c.lines;
+    lines.push_back(kEndOfFile);
+    ASSERT_TRUE(LoadLines(lines));
+    EXPECT_EQ(result_.firstForeignAddress, c.foreign);
+    ASSERT_EQ(result_.overlap.has_value(), c.overlap.has_value());
+    if (c.overlap) {
+      EXPECT_EQ(result_.overlap->address, c.overlap->address);
+      EXPECT_EQ(result_.overlap->firstLine, c.overlap->firstLine);
+      EXPECT_EQ(result_.overlap->secondLine, c.overlap->secondLine);
+    }
+  }
 }
 
 TEST_F(HexReaderTest, ReloadReplacesEverything) {

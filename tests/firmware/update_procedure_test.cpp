@@ -12,94 +12,23 @@
 #include "firmware/hex_reader.h"
 #include "sim/test_firmware.h"
 #include "tests/firmware/hex_lines.h"
+#include "tests/firmware/update_bench.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/sim_process.h"
 
 namespace kt9 {
 namespace {
 
-using test::BootLinkOptions;
+using test::FlashBefore;
 using test::ReadLines;
-
-constexpr std::size_t kFlashSize = 0x55800;
-constexpr std::size_t kBootAreaBytes = 0x1000;  // what the test pedal holds before the update
+using test::UpdateBench;
+using test::UpdateUi;
 
 std::string Hex6(uint32_t address) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%06X", address);
   return text;
 }
-
-// Records the progress bar and the upgrade button besides the messages and
-// questions.
-class UpdateUi : public test::RecordingUi {
- public:
-  std::vector<std::pair<int, int>> ranges;
-  std::vector<int> positions;
-  std::vector<bool> upgradeEnabled;
-  void ProgressSetRange(int lower, int upper) override { ranges.emplace_back(lower, upper); }
-  void ProgressSetPosition(int position) override { positions.push_back(position); }
-  void SetUpdateRunning(bool running) override { upgradeEnabled.push_back(!running); }
-};
-
-// A pedal in programming mode whose flash starts with a recognisable
-// bootloader area, a HEX file to program and a link to the pedal.
-class UpdateBench {
- public:
-  explicit UpdateBench(std::vector<std::string> simArgs = {}) {
-    std::ofstream out(dir_.File("flash.bin"), std::ios::binary);
-    for (std::size_t i = 0; i < kBootAreaBytes; ++i) out.put(static_cast<char>(i * 13 + 5));
-    out.close();
-    simArgs.insert(simArgs.begin(),
-                   {"--bootloader", "--flash", dir_.File("flash.bin"), "--log", dir_.File("requests.log")});
-    sim_.emplace(simArgs);
-    if (sim_->Started()) link_.emplace(BootLinkOptions(sim_->Port()));
-  }
-
-  bool Open() { return link_ && link_->Open(); }
-  Communicator& Link() { return *link_; }
-  std::string HexPath() const { return dir_.File("firmware.hex"); }
-  void WriteHex(const sim::TestFirmwareOptions& options) {
-    std::ofstream out(HexPath(), std::ios::binary);
-    sim::WriteTestFirmware(options, out);
-  }
-  void WriteHex(const std::vector<std::string>& lines) {
-    std::ofstream out(HexPath(), std::ios::binary);
-    for (const std::string& line : lines) out << line << "\r\n";
-  }
-  FirmwareImage LoadedHex() const {
-    TargetDevice target;
-    BuildTargetDevice(target);
-    FirmwareImage image;
-    EXPECT_TRUE(LoadHexFile(image, HexPath(), target));
-    return image;
-  }
-
-  OperationOutcome Run(UpdateUi& ui, bool verifyProgram = true) {
-    UpdateRequest request{"OK - BL V1.2, FW V2.3", HexPath(), verifyProgram};
-    OperationOutcome outcome = RunUpdate(*link_, request, ui);
-    statusAfter = request.status;
-    return outcome;
-  }
-
-  // Both stop the pedal first: it saves its flash on the way out, and the
-  // unanswered restart is surely in the log by then.
-  std::vector<uint8_t> Flash() {
-    sim_->Stop();
-    return test::ReadFileBytes(dir_.File("flash.bin"));
-  }
-  std::vector<std::string> Requests() {
-    sim_->Stop();
-    return ReadLines(dir_.File("requests.log"));
-  }
-
-  std::string statusAfter = "unset";
-
- private:
-  test::TempDir dir_;
-  std::optional<test::SimProcess> sim_;
-  std::optional<Communicator> link_;
-};
 
 // Where a completed update writes, as the pedal's bootloader is addressed.
 struct Plan {
@@ -164,10 +93,17 @@ sim::TestFirmwareOptions Firmware(uint32_t vectorBytes, uint32_t mainBytes) {
   return options;
 }
 
-std::vector<uint8_t> FlashBefore() {
-  std::vector<uint8_t> flash(kFlashSize, 0xFF);
-  for (std::size_t i = 0; i < kBootAreaBytes; ++i) flash[i] = static_cast<uint8_t>(i * 13 + 5);
-  return flash;
+sim::TestFirmwareOptions WholeFlash(uint32_t mainBytes) {
+  sim::TestFirmwareOptions options = Firmware(0x400, mainBytes);
+  options.wholeFlash = true;
+  return options;
+}
+
+
+std::vector<uint8_t> ErasedWords(std::size_t count) {
+  std::vector<uint8_t> bytes(count, 0xFF);
+  for (std::size_t i = 3; i < count; i += 4) bytes[i] = 0x00;
+  return bytes;
 }
 
 std::vector<uint8_t> Bytes(std::size_t count, uint8_t first, uint8_t fourth) {
@@ -196,6 +132,10 @@ TEST(Update, CompletedUpdatesLeaveTheFlashAsItMustBe) {
        {test::DataRecord(0x0010, Bytes(16, 0x40, 0xFF)), test::kEndOfFile},
        {0, 0, 0, 1},
        false},
+      // A tool chain's whole-flash image: erased words fill the code memory
+      // after the program and go on beyond it up to the configuration words.
+      // The main segment runs to the end of code memory.
+      {"whole-flash image", WholeFlash(0x4000), {}, {0x3000, 1316, 165, 5}, false},
       // Code that starts inside a block and page is written from the
       // block's start, and every page the blocks reach is erased first.
       // The fourth bytes, sent as 0xFF, read back as 0x00: not compared.
@@ -422,6 +362,18 @@ TEST(Update, RefusalsSendNothing) {
   // A record that starts in code memory and runs past its end.
   const std::string pastEnd = hexFile("past", {test::DataRecord(0x3000, Bytes(16, 1, 0)), test::UpperAddress(0x5),
                                                test::DataRecord(0x53E8, Bytes(16, 1, 0)), test::kEndOfFile});
+  // A file cut and pasted together: line 3 gives 0x3004 another value.
+  const std::string pasted = hexFile("pasted", {test::DataRecord(0x3000, Bytes(16, 1, 0)),
+                                                test::DataRecord(0x3010, Bytes(16, 1, 0)),
+                                                test::DataRecord(0x3004, Bytes(4, 9, 0)), test::kEndOfFile});
+  // A whole-flash image with one word stored between code memory and the
+  // configuration words.
+  std::vector<std::string> strayLines = {test::DataRecord(0x3000, Bytes(16, 1, 0)), test::UpperAddress(0x5)};
+  for (uint16_t at = 0x53F0; at < 0x57F0; at += 16) {
+    strayLines.push_back(test::DataRecord(at, at == 0x5600 ? Bytes(16, 0x21, 0) : ErasedWords(16)));
+  }
+  strayLines.push_back(test::kEndOfFile);
+  const std::string stray = hexFile("stray", strayLines);
   const auto nothing = [](const std::string& path) {
     return "The file " + path + " holds nothing to write: no code for the main program and none for the vector "
            "area. Nothing was sent to the KT-9.";
@@ -454,6 +406,12 @@ TEST(Update, RefusalsSendNothing) {
        E::RefusedFile},
       {"a record past code memory", "OK - BL V1.2, FW V2.3", pastEnd, false, other(pastEnd, "0x553F0"), {false, true},
        "", E::RefusedFile},
+      {"records that disagree", "OK - BL V1.2, FW V2.3", pasted, false,
+       "The file " + pasted + " gives address 0x3004 two different values, on line 1 and on line 3: it is not one "
+       "firmware image (records pasted together?). Nothing was sent to the KT-9.",
+       {false, true}, "", E::RefusedFile},
+      {"a stored word among the erased ones past code memory", "OK - BL V1.2, FW V2.3", stray, false,
+       other(stray, "0x55600"), {false, true}, "", E::RefusedFile},
       {"link closed", "OK - BL V1.2, FW V2.3", bench.HexPath(), true, "Error: Communicator is closed", {false, true},
        "", E::NoDevice},
   };
