@@ -46,6 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Require(image.codeUsed.size() == image.codeBytes.size(), "every code byte has its used mark");
     Require(image.codeBytes.size() <= std::size_t{target.codeSize} + 255,
             "the code image grows past its memory by one record at most");
+    Require(!result.overlap || result.overlap->firstLine < result.overlap->secondLine,
+            "an address given twice names the earlier line first");
     if (result.loaded) {
       Require(image.configBytes.size() == target.configSize, "a loaded image keeps exactly the configuration size");
       Require(image.configMask.size() == image.configBytes.size(), "every configuration byte has its mask");
