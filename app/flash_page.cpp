@@ -20,7 +20,7 @@
 #include "app/prompts.h"
 #include "app/qt_operation_ui.h"
 #include "app/static_ex.h"
-#include "firmware/boot_status.h"
+#include "firmware/verify.h"
 #include "firmware/pedal_mode.h"
 #include "firmware/program_folder.h"
 #include "firmware/update_procedure.h"
@@ -240,6 +240,7 @@ void CFlashPage::showEvent(QShowEvent* event) {
   if (!event->spontaneous() && !updating_) {
     status_.clear();
     verified_ = false;
+    lastVerify_.reset();
     ShowState();
     UpdateControls();
   }
@@ -260,7 +261,14 @@ void CFlashPage::UpdateControls() {
                            static_cast<QWidget*>(progressLabel_), static_cast<QWidget*>(progress_)}) {
     control->setVisible(verified);
   }
+  // Shown once a Verify found the bootloader, but usable only while the last
+  // one did: a Verify that fails afterwards leaves nothing to update.
+  const bool found = IsVerifiedNow();
+  browseButton_->setEnabled(found && !updating_);
+  upgrade_->setEnabled(found && !updating_);
 }
+
+bool CFlashPage::IsVerifiedNow() const { return lastVerify_ && lastVerify_->Found(); }
 
 // The link is opened anew (closed first when open) and stays open: the
 // update that follows runs on it.
@@ -272,19 +280,20 @@ void CFlashPage::OnVerify() {
     ui.ShowMessage(kCommunicationClosed);
     return;
   }
-  BootStatus status;
+  VerifyResult found;
   {
     WaitCursor wait;
-    status = CheckBootloader(communicator_);
+    found = RunVerify(communicator_);
   }
-  status_ = status.text;
-  if (status.found) verified_ = true;  // a failed later Verify keeps it, with an error in the status
+  lastVerify_ = found;
+  status_ = VerifyStatusText(found);
+  if (found.Found()) verified_ = true;  // a failed later Verify keeps the controls shown, but disabled
   FillFirmwareList();
   UpdateControls();
   ShowState();
   // The status line says what is wrong; the owner also needs to know how to
   // start programming mode.
-  if (status.normalMode) ui.ShowMessage(kInNormalModeMessage);
+  if (found.mode == FoundMode::kNormal) ui.ShowMessage(kInNormalModeMessage);
 }
 
 void CFlashPage::FillFirmwareList() {
@@ -330,7 +339,7 @@ void CFlashPage::OnSourceChanged() {
 }
 
 void CFlashPage::OnBrowse() {
-  if (status_.find("OK") == std::string::npos) {
+  if (!IsVerifiedNow()) {
     prompts_->Message(this, "Please verify the connection!");
     return;
   }
@@ -349,7 +358,7 @@ void CFlashPage::OnUpgrade() {
   browseButton_->setEnabled(false);
   {
     WaitCursor wait;
-    UpdateRequest request{status_, firmwarePath_};
+    UpdateRequest request{lastVerify_, firmwarePath_};
     PageBarTarget bar(*progress_, *this);
     UpdatePageUi ui(this, *prompts_, bar, *upgrade_);
     RunUpdate(communicator_, request, ui);
@@ -358,6 +367,7 @@ void CFlashPage::OnUpgrade() {
   browseButton_->setEnabled(true);
   status_.clear();
   verified_ = false;
+  lastVerify_.reset();
   ShowState();
   UpdateControls();
   updating_ = false;

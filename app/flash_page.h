@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/property_page.h"
+#include "firmware/verify.h"
 
 class QButtonGroup;
 class QLabel;
@@ -93,12 +94,17 @@ class CFlashPage : public CPropertyPage {
  private:
   // The status, the path and the source choice as the page holds them.
   void ShowState();
+  // The last Verify found the bootloader in programming mode.
+  bool IsVerifiedNow() const;
 
   Communicator& communicator_;
   std::shared_ptr<Prompts> prompts_;
   BrowsePrompt browse_;
 
   bool verified_ = false;
+  // What the last Verify found; the update starts only from a bootloader in
+  // programming mode, decided on this, not on the status text.
+  std::optional<VerifyResult> lastVerify_;
   std::string status_;
   std::string firmwarePath_;
   bool fromFile_ = false;

@@ -1,5 +1,7 @@
 #include "app/qt_operation_ui.h"
 
+#include <cstdio>
+
 #include <QDialog>
 #include <QString>
 
@@ -48,6 +50,11 @@ void ProgressDlgTarget::Advance() {
 
 void ProgressDlgTarget::Pump() {
   if (dialog_) dialog_->ProcessPendingMessages();
+}
+
+void QtOperationUi::WriteDiagnostic(const std::string& line) {
+  std::fputs(line.c_str(), stdout);
+  std::fflush(stdout);
 }
 
 }  // namespace kt9

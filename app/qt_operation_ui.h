@@ -59,6 +59,7 @@ class QtOperationUi : public OperationUi {
       : parent_(parent), prompts_(prompts), progress_(progress) {}
 
   void ShowMessage(const std::string& text) override { prompts_.Message(parent_, text); }
+  void WriteDiagnostic(const std::string& line) override;
   void ShowDeviceNotFound(const std::string& hint) override {
     prompts_.MessageWithDetail(parent_, kDeviceNotFound, hint);
   }

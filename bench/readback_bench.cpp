@@ -94,7 +94,7 @@ double TimeUpdate(const std::string& hex, bool paced, bool verifyProgram) {
   kt9::Communicator link(options);
   if (!link.Open()) return -1;
   TimingUi ui;
-  kt9::UpdateRequest request{"OK - BL V1.2, FW V2.3", hex, verifyProgram};
+  kt9::UpdateRequest request{kt9::VerifyResult{kt9::FoundMode::kProgramming, {1, 2, 2, 3}}, hex, verifyProgram};
   const Clock::time_point start = Clock::now();
   const bool completed = kt9::RunUpdate(link, request, ui).Completed();
   const double seconds = Seconds(Clock::now() - start);

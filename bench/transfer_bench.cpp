@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
        [&](const kt9::LinkOptions& options, BenchUi& ui) {
          kt9::Communicator link(options);
          if (!link.Open()) return false;
-         kt9::UpdateRequest request{"OK - BL V1.2, FW V2.3", hex};
+         kt9::UpdateRequest request{kt9::VerifyResult{kt9::FoundMode::kProgramming, {1, 2, 2, 3}}, hex};
          return kt9::RunUpdate(link, request, ui).Completed();
        },
        {"--bootloader"}, 1.15, 20},

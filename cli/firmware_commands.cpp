@@ -6,7 +6,7 @@
 
 #include "cli/commands.h"
 #include "cli/terminal_ui.h"
-#include "firmware/boot_status.h"
+#include "firmware/verify.h"
 #include "firmware/program_folder.h"
 #include "firmware/pedal_mode.h"
 #include "firmware/update_procedure.h"
@@ -24,29 +24,30 @@ struct UpdateOptions {
 };
 
 // The page's Verify: open the link, ask the bootloader, print the status.
-std::optional<BootStatus> Verify(Communicator& link, TerminalUi& ui) {
+std::optional<VerifyResult> Verify(Communicator& link, TerminalUi& ui) {
   ui.DetailPort(link.Options().port);
   if (!link.Open()) {
     ui.ShowDeviceNotFound(link.OpenHint());
     ui.ShowMessage(kCommunicationClosed);
     return std::nullopt;
   }
-  BootStatus status = CheckBootloader(link);
+  const VerifyResult found = RunVerify(link);
   // The versions are the result; a status that says what went wrong is a
   // message.
-  std::fprintf(status.found ? stdout : stderr, "%s\n", status.text.c_str());
-  std::fflush(status.found ? stdout : stderr);
-  if (status.normalMode) ui.ShowMessage(kInNormalModeMessage);
-  return status;
+  std::FILE* to = found.Found() ? stdout : stderr;
+  std::fprintf(to, "%s\n", VerifyStatusText(found).c_str());
+  std::fflush(to);
+  if (found.mode == FoundMode::kNormal) ui.ShowMessage(kInNormalModeMessage);
+  return found;
 }
 
 int ShowBootInfo(const CliContext& ctx) {
   TerminalUi ui(ctx.Level());
   Communicator link(ctx.Link());
-  const std::optional<BootStatus> status = Verify(link, ui);
-  if (!status) return kExitNoDevice;
-  if (status->normalMode) return kExitWrongMode;
-  return status->found ? kExitOk : kExitFailure;
+  const std::optional<VerifyResult> found = Verify(link, ui);
+  if (!found) return kExitNoDevice;
+  if (found->mode == FoundMode::kNormal) return kExitWrongMode;
+  return found->Found() ? kExitOk : kExitFailure;
 }
 
 // The firmware files the update page offers, one path a line.
@@ -76,12 +77,12 @@ int Update(const CliContext& ctx, const UpdateOptions& options) {
   }
   if (options.verifyAnyhow) ui.answers[Question::VerifyAnyhow] = true;
   Communicator link(ctx.Link());
-  const std::optional<BootStatus> status = Verify(link, ui);
-  if (!status) return kExitNoDevice;
+  const std::optional<VerifyResult> found = Verify(link, ui);
+  if (!found) return kExitNoDevice;
   // A pedal in normal mode has been told how to start programming mode.
-  if (status->normalMode) return kExitWrongMode;
+  if (found->mode == FoundMode::kNormal) return kExitWrongMode;
   UpdateRequest request;
-  request.status = status->text;  // the update refuses unless it says OK
+  request.verified = *found;  // the update refuses unless it found the bootloader
   request.firmwarePath = options.hexFile;
   request.verifyProgram = !options.noVerify;
   ui.ProgressOpen();

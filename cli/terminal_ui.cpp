@@ -151,4 +151,9 @@ void TerminalUi::DrawBar() {
   barDrawn_ = true;
 }
 
-}  // namespace kt9::cli
+}  //void TerminalUi::WriteDiagnostic(const std::string& line) {
+  std::fputs(line.c_str(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace kt9

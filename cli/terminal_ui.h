@@ -33,6 +33,7 @@ class TerminalUi : public OperationUi {
   std::map<Question, bool> answers;
 
   void ShowMessage(const std::string& text) override;
+  void WriteDiagnostic(const std::string& line) override;
   // The message, then the link's reason on a line of its own.
   void ShowDeviceNotFound(const std::string& hint) override;
   bool AskYesNo(Question question, const std::string& text) override;

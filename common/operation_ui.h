@@ -37,6 +37,12 @@ class OperationUi {
   // the message, never in its place. May be empty.
   virtual void ShowDeviceNotFound(const std::string& hint) = 0;
 
+  // A line for whoever runs the program from a terminal, not a message for
+  // the owner: the HEX reader's checksum line ("%2X %2X\n", computed then
+  // the file's). The front ends write it to standard output; the operations
+  // themselves print nothing.
+  virtual void WriteDiagnostic(const std::string&) {}
+
   // A modal Yes/No question; true means Yes.
   virtual bool AskYesNo(Question question, const std::string& text) = 0;
 

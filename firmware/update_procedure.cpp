@@ -294,13 +294,10 @@ OperationOutcome UpdateRun::ReportFailures() {
   return OperationOutcome{error_, failures_};
 }
 
-// What the HEX reader had to say: its checksum line on standard output, for
-// whoever runs the program from a terminal, then each message in turn.
+// What the HEX reader had to say: its checksum line for whoever runs the
+// program from a terminal, then each message in turn.
 void ShowHexLoadMessages(const HexLoadResult& loaded, OperationUi& ui) {
-  if (!loaded.checksumLine.empty()) {
-    std::fputs(loaded.checksumLine.c_str(), stdout);
-    std::fflush(stdout);
-  }
+  if (!loaded.checksumLine.empty()) ui.WriteDiagnostic(loaded.checksumLine);
   for (const std::string& message : loaded.Messages()) ui.ShowMessage(message);
 }
 
@@ -339,7 +336,7 @@ OperationOutcome UpdateWithLink(Communicator& link, const UpdateRequest& request
 }  // namespace
 
 OperationOutcome RunUpdate(Communicator& link, UpdateRequest& request, OperationUi& ui) {
-  if (request.status.find("OK") == std::string::npos) {
+  if (!request.verified || !request.verified->Found()) {
     return Fail(ui, OperationError::NotReady, "Please verify the connection!");
   }
   if (request.firmwarePath.empty()) return Fail(ui, OperationError::NotReady, "Please load a file!");
@@ -350,7 +347,7 @@ OperationOutcome RunUpdate(Communicator& link, UpdateRequest& request, Operation
   OperationOutcome outcome = UpdateWithLink(link, request, ui);
   ui.SetUpdateRunning(false);
   ui.ProgressSetPosition(0);
-  request.status.clear();
+  request.verified.reset();
   return outcome;
 }
 

@@ -9,20 +9,22 @@
 // update run the same code.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "common/operation_outcome.h"
 #include "common/operation_ui.h"
+#include "firmware/verify.h"
 #include "link/communicator.h"
 
 namespace kt9 {
 
 // What the update reads from and sets on the front end that started it.
 struct UpdateRequest {
-  // The status line of the last Verify; the update refuses to start unless
-  // it holds "OK". Emptied once the update has started, so the user verifies
-  // again.
-  std::string status;
+  // What the last Verify found; the update refuses to start unless it found
+  // the bootloader in programming mode. Emptied once the update has started,
+  // so the user verifies again.
+  std::optional<VerifyResult> verified;
   std::string firmwarePath;  // the HEX file to program
   // Reads back every block of the main program after writing it and
   // compares it with the file before VerifyOK; off only on request (one

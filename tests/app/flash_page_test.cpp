@@ -24,7 +24,7 @@
 #include "app/property_sheet.h"
 #include "app/backup_page.h"
 #include "app/static_ex.h"
-#include "firmware/boot_status.h"
+#include "firmware/verify.h"
 #include "firmware/pedal_mode.h"
 #include "firmware/program_folder.h"
 #include "firmware/update_procedure.h"
@@ -175,17 +175,19 @@ class FlashPageFaultTest : public FlashPageTest {
   FlashPageFaultTest() : FlashPageTest({"--fault", "no-answer:version@2"}) {}
 };
 
-// A later Verify that gets no answer keeps the controls but not the "OK":
-// Browse and Upgrade then refuse.
-TEST_F(FlashPageFaultTest, FailedLaterVerifyLeavesTheControlsButRefusesTheRest) {
+// A later Verify that gets no answer keeps the controls in view but leaves
+// Browse and Upgrade disabled; called anyway, they refuse.
+TEST_F(FlashPageFaultTest, FailedLaterVerifyLeavesTheUpgradeDisabled) {
   Click(Id::kVerify);
+  EXPECT_TRUE(Button(Id::kUpgrade)->isEnabled());
   Click(Id::kVerify);
   EXPECT_EQ(Text(Id::kStatus), "ERROR: NO RESPONSE!");
   EXPECT_EQ(page_->Verified(), 1);
   EXPECT_EQ(ShownUpdateControls(), kListShown);
-  Click(Id::kSourceFile);
-  Click(Id::kBrowse);
-  Click(Id::kUpgrade);
+  EXPECT_FALSE(Button(Id::kUpgrade)->isEnabled());
+  EXPECT_FALSE(Button(Id::kBrowse)->isEnabled());
+  page_->OnBrowse();
+  page_->OnUpgrade();
   EXPECT_EQ(prompts_->messages,
             (std::vector<std::string>{"Please verify the connection!", "Please verify the connection!"}));
   EXPECT_EQ(page_->Verified(), 0) << "every upgrade attempt ends unverified";

@@ -9,7 +9,7 @@
 #include <functional>
 #include <thread>
 
-#include "firmware/boot_status.h"
+#include "firmware/verify.h"
 #include "firmware/pedal_mode.h"
 #include "link/device_requests.h"
 #include "tests/support/scripted_stream.h"
@@ -201,11 +201,12 @@ TEST(Bootloader, TheOtherModeIsNamedOnlyWhenItAnswers) {
     const char* what;
     std::vector<std::string> args;
     bool bootloader, normal;
+    FoundMode mode;
     const char* status;
   } cases[] = {
-      {"programming mode", {"--bootloader"}, true, false, "OK - BL V1.2, FW V2.3"},
-      {"normal mode", {}, false, true, kNotInProgrammingMode},
-      {"silent", {"--fault", "no-answer"}, false, false, kNoResponse},
+      {"programming mode", {"--bootloader"}, true, false, FoundMode::kProgramming, "OK - BL V1.2, FW V2.3"},
+      {"normal mode", {}, false, true, FoundMode::kNormal, kNotInProgrammingMode},
+      {"silent", {"--fault", "no-answer"}, false, false, FoundMode::kSilent, kNoResponse},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -214,9 +215,9 @@ TEST(Bootloader, TheOtherModeIsNamedOnlyWhenItAnswers) {
     ASSERT_TRUE(sim.Started() && link.Open());
     EXPECT_EQ(AnswersAsBootloader(link), c.bootloader);
     EXPECT_EQ(AnswersInNormalMode(link), c.normal);
-    const BootStatus status = CheckBootloader(link);
-    EXPECT_EQ(status.text, c.status);
-    EXPECT_EQ(status.normalMode, c.normal);
+    const VerifyResult found = RunVerify(link);
+    EXPECT_EQ(found.mode, c.mode);
+    EXPECT_EQ(VerifyStatusText(found), c.status);
     // Whatever was asked, the pedal still answers its own protocol.
     if (c.normal) {
       EXPECT_EQ(DeviceRequests(link).ReadVersionWord(), 0x0105);

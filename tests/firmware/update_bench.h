@@ -24,6 +24,10 @@ namespace kt9::test {
 constexpr std::size_t kFlashSize = 0x55800;
 constexpr std::size_t kBootAreaBytes = 0x1000;  // what the test pedal holds before the update
 
+// What a Verify finds on a pedal in programming mode (the simulator's
+// versions).
+inline VerifyResult FoundBootloader() { return {FoundMode::kProgramming, {1, 2, 2, 3}}; }
+
 // Records the progress bar and the upgrade button besides the messages and
 // questions.
 class UpdateUi : public RecordingUi {
@@ -74,9 +78,9 @@ class UpdateBench {
   }
 
   OperationOutcome Run(UpdateUi& ui, bool verifyProgram = true) {
-    UpdateRequest request{"OK - BL V1.2, FW V2.3", HexPath(), verifyProgram};
+    UpdateRequest request{FoundBootloader(), HexPath(), verifyProgram};
     OperationOutcome outcome = RunUpdate(*link_, request, ui);
-    statusAfter = request.status;
+    verifiedAfter = request.verified.has_value();
     return outcome;
   }
 
@@ -91,7 +95,7 @@ class UpdateBench {
     return ReadLines(dir_.File("requests.log"));
   }
 
-  std::string statusAfter = "unset";
+  bool verifiedAfter = true;
 
  private:
   TempDir dir_;

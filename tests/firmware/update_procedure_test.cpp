@@ -176,7 +176,7 @@ TEST(Update, CompletedUpdatesLeaveTheFlashAsItMustBe) {
     positions.push_back(0);
     EXPECT_EQ(ui.positions, positions);
     EXPECT_EQ(ui.upgradeEnabled, (std::vector<bool>{false, true}));
-    EXPECT_EQ(bench.statusAfter, "");
+    EXPECT_FALSE(bench.verifiedAfter);
 
     const std::vector<uint8_t> flash = bench.Flash();
     const std::vector<uint8_t> expected = ExpectedFlash(FlashBefore(), bench.LoadedHex(), c.plan);
@@ -247,7 +247,7 @@ TEST(Update, VerificationFailureIsReportedWithEveryWrongByte) {
     requests.insert(requests.end(), c.tail.begin(), c.tail.end());
     EXPECT_EQ(bench.Requests(), requests);
     EXPECT_EQ(ui.upgradeEnabled, (std::vector<bool>{false, true}));
-    EXPECT_EQ(bench.statusAfter, "");
+    EXPECT_FALSE(bench.verifiedAfter);
   }
 }
 
@@ -383,42 +383,41 @@ TEST(Update, RefusalsSendNothing) {
            ", outside the KT-9's program memory: it is firmware for another device. Nothing was sent to the KT-9.";
   };
   using E = OperationError;
+  const VerifyResult found = test::FoundBootloader();
+  const VerifyResult silent{FoundMode::kSilent, {}};
   const struct {
     const char* what;
-    std::string status;
+    VerifyResult verified;
     std::string path;
     bool closeLink;
     std::string message;
     std::vector<bool> upgradeEnabled;
-    std::string statusAfter;
+    bool verifiedAfter;  // the Verify's result is still there: the update never started
     OperationError error;
   } cases[] = {
-      {"not verified", "ERROR: NO RESPONSE!", bench.HexPath(), false, "Please verify the connection!", {},
-       "ERROR: NO RESPONSE!", E::NotReady},
-      {"no file", "OK - BL V1.2, FW V2.3", "", false, "Please load a file!", {}, "OK - BL V1.2, FW V2.3", E::NotReady},
-      {"missing file", "OK - BL V1.2, FW V2.3", missing, false, "The file does not exist : [" + missing + "]", {},
-       "OK - BL V1.2, FW V2.3", E::RefusedFile},
-      {"malformed file", "OK - BL V1.2, FW V2.3", bench.HexPath(), false, "", {false, true}, "", E::RefusedFile},
-      {"end record only", "OK - BL V1.2, FW V2.3", empty, false, nothing(empty), {false, true}, "", E::RefusedFile},
-      {"bootloader area only", "OK - BL V1.2, FW V2.3", bootArea, false, nothing(bootArea), {false, true}, "",
+      {"not verified", silent, bench.HexPath(), false, "Please verify the connection!", {}, true, E::NotReady},
+      {"no file", found, "", false, "Please load a file!", {}, true, E::NotReady},
+      {"missing file", found, missing, false, "The file does not exist : [" + missing + "]", {},
+       true, E::RefusedFile},
+      {"malformed file", found, bench.HexPath(), false, "", {false, true}, false, E::RefusedFile},
+      {"end record only", found, empty, false, nothing(empty), {false, true}, false, E::RefusedFile},
+      {"bootloader area only", found, bootArea, false, nothing(bootArea), {false, true}, false,
        E::RefusedFile},
-      {"data for another chip", "OK - BL V1.2, FW V2.3", foreign, false, other(foreign, "0x100000"), {false, true}, "",
+      {"data for another chip", found, foreign, false, other(foreign, "0x100000"), {false, true}, false,
        E::RefusedFile},
-      {"a record past code memory", "OK - BL V1.2, FW V2.3", pastEnd, false, other(pastEnd, "0x553F0"), {false, true},
-       "", E::RefusedFile},
-      {"records that disagree", "OK - BL V1.2, FW V2.3", pasted, false,
+      {"a record past code memory", found, pastEnd, false, other(pastEnd, "0x553F0"), {false, true}, false, E::RefusedFile},
+      {"records that disagree", found, pasted, false,
        "The file " + pasted + " gives address 0x3004 two different values, on line 1 and on line 3: it is not one "
        "firmware image (records pasted together?). Nothing was sent to the KT-9.",
-       {false, true}, "", E::RefusedFile},
-      {"a stored word among the erased ones past code memory", "OK - BL V1.2, FW V2.3", stray, false,
-       other(stray, "0x55600"), {false, true}, "", E::RefusedFile},
-      {"link closed", "OK - BL V1.2, FW V2.3", bench.HexPath(), true, "Error: Communicator is closed", {false, true},
-       "", E::NoDevice},
+       {false, true}, false, E::RefusedFile},
+      {"a stored word among the erased ones past code memory", found, stray, false,
+       other(stray, "0x55600"), {false, true}, false, E::RefusedFile},
+      {"link closed", found, bench.HexPath(), true, "Error: Communicator is closed", {false, true}, false, E::NoDevice},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.closeLink) bench.Link().Close();
-    UpdateRequest request{c.status, c.path};
+    UpdateRequest request{c.verified, c.path};
     UpdateUi ui;
     EXPECT_EQ(RunUpdate(bench.Link(), request, ui).error, c.error);
     ASSERT_EQ(ui.messages.size(), 1u);
@@ -427,13 +426,13 @@ TEST(Update, RefusalsSendNothing) {
     }
     EXPECT_TRUE(ui.questions.empty());
     EXPECT_EQ(ui.upgradeEnabled, c.upgradeEnabled);
-    EXPECT_EQ(request.status, c.statusAfter);
+    EXPECT_EQ(request.verified.has_value(), c.verifiedAfter);
   }
   EXPECT_TRUE(bench.Requests().empty());
 }
 
 // The reader only reports; the update shows its warnings and then its reason
-// for stopping, and prints the checksum line.
+// for stopping, and hands the checksum line to the front end.
 TEST(Update, WhatTheHexReaderSaysReachesTheUserInOrder) {
   UpdateBench bench;
   ASSERT_TRUE(bench.Open());
@@ -442,9 +441,8 @@ TEST(Update, WhatTheHexReaderSaysReachesTheUserInOrder) {
   bench.WriteHex({test::UpperAddress(0x0005), test::DataRecord(0x53E0, Bytes(32, 1, 0)), test::DataRecord(0x0000, {1}),
                   ":01000000000F"});
   UpdateUi ui;
-  ::testing::internal::CaptureStdout();
   EXPECT_EQ(bench.Run(ui).error, OperationError::RefusedFile);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "FF  F\n");
+  EXPECT_EQ(ui.diagnostics, std::vector<std::string>{"FF  F\n"});
   EXPECT_EQ(ui.messages, (std::vector<std::string>{"Data in hex file outside code memory of PIC", "Error in checksum..."}));
   EXPECT_TRUE(bench.Requests().empty());
 }

@@ -17,8 +17,10 @@ class RecordingUi : public SilentUi {
   std::vector<std::string> questions;   // their wording
   std::vector<Question> questionIds;    // and what they ask
   std::deque<bool> answers;  // AskYesNo answers in order; No when exhausted
+  std::vector<std::string> diagnostics;  // lines for the terminal
 
   void ShowMessage(const std::string& text) override { messages.push_back(text); }
+  void WriteDiagnostic(const std::string& line) override { diagnostics.push_back(line); }
   void ShowDeviceNotFound(const std::string& hint) override {
     hints.push_back(hint);
     SilentUi::ShowDeviceNotFound(hint);
