@@ -263,9 +263,9 @@ void CFlashPage::UpdateControls() {
   }
   // Shown once a Verify found the bootloader, but usable only while the last
   // one did: a Verify that fails afterwards leaves nothing to update.
-  const bool found = IsVerifiedNow();
-  browseButton_->setEnabled(found && !updating_);
-  upgrade_->setEnabled(found && !updating_);
+  const bool usable = !verified || IsVerifiedNow();
+  browseButton_->setEnabled(usable);
+  upgrade_->setEnabled(usable);
 }
 
 bool CFlashPage::IsVerifiedNow() const { return lastVerify_ && lastVerify_->Found(); }

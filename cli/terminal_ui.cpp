@@ -151,7 +151,7 @@ void TerminalUi::DrawBar() {
   barDrawn_ = true;
 }
 
-}  //void TerminalUi::WriteDiagnostic(const std::string& line) {
+void TerminalUi::WriteDiagnostic(const std::string& line) {
   std::fputs(line.c_str(), stdout);
   std::fflush(stdout);
 }

@@ -153,6 +153,12 @@ int main(int argc, char** argv) {
     const std::vector<uint8_t> bytes = link.Receive(std::chrono::milliseconds(50));
     if (!bytes.empty()) mode->OnBytes(bytes, link);
   }
+  // A request that reached the terminal before the stop is still taken (and
+  // logged), even on a loaded machine where the stop overtakes it: a test
+  // that stops the pedal right after the PC's last request must find it.
+  if (const std::vector<uint8_t> rest = link.Receive(std::chrono::milliseconds(0)); !rest.empty()) {
+    mode->OnBytes(rest, link);
+  }
   mode->OnExit();
   if (!o.statsFile.empty()) {
     if (std::FILE* stats = std::fopen(o.statsFile.c_str(), "w"); stats != nullptr) {
