@@ -55,19 +55,24 @@ OperationOutcome RunBackup(OperationUi& ui, const LinkOptions& options, std::str
   Communicator link(options);
   OperationOutcome outcome;
   if (!OpenPedalLink(link, ui, outcome)) return outcome;
+  return RunBackup(link, ui, lastBackupPath, summary);
+}
+
+OperationOutcome RunBackup(ByteStream& link, OperationUi& ui, std::string& lastBackupPath, BackupSummary* summary) {
+  OperationOutcome outcome;
   const ProgressWindow progress(ui, "Reading SYSTEM data");
   DeviceRequests requests(link);
   const std::optional<RecordLayout> layout = ChoosePedalLayout(requests, link, ui, outcome);
   if (!layout) return outcome;
   const PedalRecords records = ReadPedalRecords(requests, ui, *layout);
   if (records.stopped) {
-    link.Close();
+    link.Release();
     return Fail(ui, OperationError::Stopped,
                 "Stopped: the backup was stopped before all patches were read, so nothing was saved. The KT-9 was "
                 "only read and is unchanged.");
   }
   outcome = JudgeRecords(records, ui);
-  link.Close();  // the pedal is free again before the user is asked anything
+  link.Release();  // the pedal is free again before the user is asked anything
   if (!outcome.Completed()) return outcome;
   const std::optional<std::string> path = ui.AskSavePath(lastBackupPath);
   if (!path) return OperationOutcome{OperationError::Cancelled, {}};

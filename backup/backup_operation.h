@@ -19,14 +19,19 @@ struct BackupSummary {
   std::size_t patches = 0;
 };
 
-// Runs one backup on a link of its own, opened from `link` and closed before
+// Runs one backup over `link`, an open stream to the pedal, released before
 // the save prompt. `lastBackupPath` starts the save prompt and becomes the
 // chosen path. The text is first read back in memory as a restore would read
 // it and compared with the pedal's records; only a text that passes is
 // written, replacing an older file only once it is complete on the disk, and
 // the file is read back before the backup counts as completed. `summary`
 // (when given) is filled on completion.
-OperationOutcome RunBackup(OperationUi& ui, const LinkOptions& link, std::string& lastBackupPath,
-                          BackupSummary* summary = nullptr);
+OperationOutcome RunBackup(ByteStream& link, OperationUi& ui, std::string& lastBackupPath,
+                           BackupSummary* summary = nullptr);
+
+// The same on a port of its own, opened from `options` ("Device not found"
+// when it cannot be).
+OperationOutcome RunBackup(OperationUi& ui, const LinkOptions& options, std::string& lastBackupPath,
+                           BackupSummary* summary = nullptr);
 
 }  // namespace kt9

@@ -332,6 +332,12 @@ OperationOutcome RunRestore(OperationUi& ui, const LinkOptions& options, std::st
   Communicator link(options);
   OperationOutcome outcome;
   if (!OpenPedalLink(link, ui, outcome)) return outcome;
+  return RunRestore(link, ui, lastBackupPath, restore);
+}
+
+OperationOutcome RunRestore(ByteStream& link, OperationUi& ui, std::string& lastBackupPath,
+                            const RestoreOptions& restore) {
+  OperationOutcome outcome;
   DeviceRequests requests(link);
   const std::optional<RecordLayout> layout = ChoosePedalLayout(requests, link, ui, outcome);
   if (!layout) return outcome;
@@ -351,7 +357,7 @@ OperationOutcome RunRestore(OperationUi& ui, const LinkOptions& options, std::st
   if (report.userStopped) return Fail(ui, OperationError::Stopped, StoppedMessage(report, restore.selection, safetyPath));
   if (report.stop != WriteReport::Stop::kNone) {
     // Nothing more is asked of a pedal that is gone or stuck: no read-back.
-    std::string message = DescribeStop(report, restore.selection, options);
+    std::string message = DescribeStop(report, restore.selection, link.Options());
     if (safetyPath) message += "\r\nWhat the KT-9 held before is saved in " + *safetyPath;
     const OperationError error =
         report.stop == WriteReport::Stop::kLinkGone ? OperationError::NoAnswer : OperationError::WriteFailed;

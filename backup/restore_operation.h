@@ -20,13 +20,18 @@ struct RestoreOptions {
   bool safetyBackup = true;
 };
 
-// Runs one restore on a link of its own, opened from `link`. The file is
+// Runs one restore over `link`, an open stream to the pedal. The file is
 // chosen through the ui's open prompt and becomes `lastBackupPath`. A file
 // that cannot be read, is not a KT-9 Backup file, was cut short (no closing
 // root tag, fewer than 99 patches) or holds more patches than the pedal's 99
 // slots is refused before anything is written. The pedal is backed up first;
 // every record written is read back and compared byte for byte, and only a
 // restore whose records all came back the same completes.
+OperationOutcome RunRestore(ByteStream& link, OperationUi& ui, std::string& lastBackupPath,
+                            const RestoreOptions& options = {});
+
+// The same on a port of its own, opened from `link` ("Device not found" when
+// it cannot be).
 OperationOutcome RunRestore(OperationUi& ui, const LinkOptions& link, std::string& lastBackupPath,
                             const RestoreOptions& options = {});
 

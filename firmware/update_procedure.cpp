@@ -109,7 +109,7 @@ constexpr std::size_t kListedDifferences = 16;
 
 class UpdateRun {
  public:
-  UpdateRun(Communicator& link, const FirmwareImage& image, OperationUi& ui) : link_(link), image_(image), ui_(ui) {}
+  UpdateRun(ByteStream& link, const FirmwareImage& image, OperationUi& ui) : link_(link), image_(image), ui_(ui) {}
 
   // Each step adds its failure to the list and returns false; the first
   // failure ends the work and gives the outcome its kind.
@@ -136,7 +136,7 @@ class UpdateRun {
                      bool (*tolerated)(std::size_t offset, uint8_t written, uint8_t read));
   bool Failure(OperationError error, std::string text);
 
-  Communicator& link_;
+  ByteStream& link_;
   const FirmwareImage& image_;
   OperationUi& ui_;
   std::array<SavedHead, kSavedHeads> heads_{};
@@ -303,7 +303,7 @@ void ShowHexLoadMessages(const HexLoadResult& loaded, OperationUi& ui) {
 
 // Everything after the checks that need no link: runs with the upgrade
 // button disabled and ends with the closing steps in RunUpdate.
-OperationOutcome UpdateWithLink(Communicator& link, const UpdateRequest& request, OperationUi& ui) {
+OperationOutcome UpdateWithLink(ByteStream& link, const UpdateRequest& request, OperationUi& ui) {
   const std::string& path = request.firmwarePath;
   if (!link.IsOpen()) return Fail(ui, OperationError::NoDevice, "Error: Communicator is closed");
   TargetDevice target;
@@ -335,7 +335,7 @@ OperationOutcome UpdateWithLink(Communicator& link, const UpdateRequest& request
 
 }  // namespace
 
-OperationOutcome RunUpdate(Communicator& link, UpdateRequest& request, OperationUi& ui) {
+OperationOutcome RunUpdate(ByteStream& link, UpdateRequest& request, OperationUi& ui) {
   if (!request.verified || !request.verified->Found()) {
     return Fail(ui, OperationError::NotReady, "Please verify the connection!");
   }

@@ -15,7 +15,7 @@
 #include "common/operation_outcome.h"
 #include "common/operation_ui.h"
 #include "firmware/verify.h"
-#include "link/communicator.h"
+#include "link/byte_stream.h"
 
 namespace kt9 {
 
@@ -47,6 +47,6 @@ inline constexpr std::size_t kVectorSegmentLast = 0x401;   // the vector area en
 // for a failed exchange, the entries of the failure report. Early refusals, a
 // closed link and a HEX file that does not load send nothing to the pedal.
 // The ui's SetUpdateRunning brackets everything after the early refusals.
-OperationOutcome RunUpdate(Communicator& link, UpdateRequest& request, OperationUi& ui);
+OperationOutcome RunUpdate(ByteStream& link, UpdateRequest& request, OperationUi& ui);
 
 }  // namespace kt9

@@ -31,6 +31,15 @@ class ByteStream {
 
   // The time-outs and pauses the protocols run under.
   virtual const LinkOptions& Options() const = 0;
+
+  // Whether the stream can carry anything at all (a port that is open). A
+  // stream handed to an operation is open; one closed under it is not.
+  virtual bool IsOpen() const { return true; }
+
+  // The operation is done with the pedal: a port is closed, so the pedal is
+  // free (for another program, or to be unplugged) before the user is asked
+  // anything more. Nothing is sent afterwards.
+  virtual void Release() {}
 };
 
 }  // namespace kt9

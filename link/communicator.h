@@ -35,7 +35,8 @@ class Communicator : public ByteStream {
   // the caller tells the user ("Device not found").
   bool Open();
   void Close();
-  bool IsOpen() const { return open_; }
+  bool IsOpen() const override { return open_; }
+  void Release() override { Close(); }
   const std::string& PortName() const { return portName_; }
 
   // One platform write of the whole run; its success.
