@@ -6,6 +6,7 @@
 
 #include <ctime>
 
+#include "app/restore_plan_dlg.h"
 #include "backup/backup_name.h"
 
 namespace kt9 {
@@ -106,6 +107,17 @@ std::optional<std::string> DialogPrompts::SavePath(QWidget* parent, const std::s
 
 std::optional<std::string> DialogPrompts::OpenPath(QWidget* parent, const std::string& initialPath) {
   return Run(*MakeOpenDialog(parent, initialPath));
+}
+
+bool DialogPrompts::ChooseRecords(QWidget* parent, RestorePlan& plan) {
+  RestorePlanDlg dialog(plan, parent);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  plan = dialog.Plan();
+  return true;
+}
+
+void DialogPrompts::RestoreResult(QWidget* parent, const std::vector<std::string>& lines) {
+  ShowRestoreResult(parent, "Restore result", lines);
 }
 
 }  // namespace kt9
