@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QTabWidget>
+
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -66,10 +69,9 @@ TEST_F(MainWindowTest, CaptionAndTabs) {
   EXPECT_TRUE(window_.windowTitle().contains("KT-9"));
   EXPECT_TRUE(window_.windowTitle().contains("2.4"));
   EXPECT_FALSE(window_.windowIcon().isNull());
-  const QStringList expected{"Backup/Restore", "Update Firmware"};
+  const QStringList expected{"Backup/Restore", "Update Firmware", "Patches"};
   CKT9PropertySheet* sheet = window_.Sheet();
-  ASSERT_GE(sheet->count(), 1);
-  ASSERT_LE(sheet->count(), 2);
+  ASSERT_EQ(sheet->count(), 3);
   for (int i = 0; i < sheet->count(); ++i) EXPECT_EQ(sheet->tabText(i), expected[i]);
   EXPECT_NE(qobject_cast<CBackupPage*>(sheet->widget(0)), nullptr);
 }
@@ -99,6 +101,16 @@ TEST_F(MainWindowTest, LayoutShowsEveryTextWholeAndNothingOverlaps) {
   for (int i = 0; i < window_.Sheet()->count(); ++i) {
     QWidget* page = window_.Sheet()->widget(i);
     SCOPED_TRACE(page->windowTitle().toStdString());
+    // A page laid out by layouts gets its places once it is shown, and so
+    // does each tab inside it.
+    window_.Sheet()->setCurrentIndex(i);
+    QCoreApplication::processEvents();
+    for (QTabWidget* tabs : page->findChildren<QTabWidget*>()) {
+      for (int tab = tabs->count() - 1; tab >= 0; --tab) {
+        tabs->setCurrentIndex(tab);
+        QCoreApplication::processEvents();
+      }
+    }
     ExpectTextsFit(*page);
     ExpectNoOverlap(*page);
   }
