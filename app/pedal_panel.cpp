@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QThread>
+#include <algorithm>
 
 #include "app/worker_ui.h"
 #include "backup/operation_steps.h"
@@ -115,8 +116,9 @@ void PedalPanel::FillPortList() {
   ports_->clear();
   ports_->addItem(QStringLiteral("Find the KT-9 by itself"), QString());
   for (const SerialDevice& device : devices) ports_->addItem(FromUtf8(DescribeDevice(device)), FromUtf8(device.portName));
-  const int index = ports_->findData(chosen);
-  ports_->setCurrentIndex(index < 0 ? 0 : index);
+  // A port given by name (KT9_PORT, a usb: name) need not be in the list.
+  if (!chosen.isEmpty() && ports_->findData(chosen) < 0) ports_->addItem(chosen, chosen);
+  ports_->setCurrentIndex(std::max(0, ports_->findData(chosen)));
   const bool show = offer || !link_.port.empty();
   ports_->setVisible(show);
   portLabel_->setVisible(show);
