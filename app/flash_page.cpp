@@ -1,5 +1,7 @@
 #include "app/flash_page.h"
 
+#include "app/qt_text.h"
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDir>
@@ -45,10 +47,6 @@ constexpr int kListTabStop = 120;  // dialog units
 // Where the list keeps the name of an entry's file (the entry's text lacks
 // the extension, and on a case-sensitive file system its case matters).
 constexpr int kFilePathRole = Qt::UserRole;
-
-QString FromUtf8(const std::string& text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // Draws an entry's text up to its first tab, and the rest from one tab stop.
 class TabStopDelegate : public QStyledItemDelegate {

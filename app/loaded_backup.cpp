@@ -1,16 +1,12 @@
 #include "app/loaded_backup.h"
 
+#include "app/qt_text.h"
+
 #include <QFileInfo>
 
 #include "backup/file_io.h"
 
 namespace kt9 {
-
-namespace {
-
-QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-}  // namespace
 
 QString ShortDate(const QDateTime& when) { return when.toString(QStringLiteral("yyyy-MM-dd HH:mm")); }
 

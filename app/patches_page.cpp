@@ -1,5 +1,7 @@
 #include "app/patches_page.h"
 
+#include "app/qt_text.h"
+
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -28,8 +30,6 @@
 namespace kt9 {
 
 namespace {
-
-QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 constexpr int kSlotRole = Qt::UserRole;
 constexpr int kPathRole = Qt::UserRole;

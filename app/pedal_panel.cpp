@@ -1,5 +1,7 @@
 #include "app/pedal_panel.h"
 
+#include "app/qt_text.h"
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -22,8 +24,6 @@ namespace {
 // nothing: a look at the port list reads a few files (a registry key on
 // Windows), the pedal is not asked.
 constexpr int kWatchMilliseconds = 500;
-
-QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QString Describe(const PedalProbe& probe) {
   const QString port = FromUtf8(probe.port);

@@ -1,5 +1,7 @@
 #include "app/prompts.h"
 
+#include "app/qt_text.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -14,8 +16,6 @@ namespace kt9 {
 namespace {
 
 constexpr const char* kBackupFilter = "KT-9 Backup (*.kt9)";
-
-QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // During an operation the prompts' parent window is disabled, and a child
 // window takes over that state; a prompt must stay usable all the same.

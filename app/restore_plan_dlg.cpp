@@ -1,5 +1,7 @@
 #include "app/restore_plan_dlg.h"
 
+#include "app/qt_text.h"
+
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -11,8 +13,6 @@
 namespace kt9 {
 
 namespace {
-
-QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 constexpr int kSlotRole = Qt::UserRole;
 

@@ -1,5 +1,7 @@
 #include "app/value_tree.h"
 
+#include "app/qt_text.h"
+
 #include <QBrush>
 #include <QColor>
 #include <QTreeWidget>
@@ -9,8 +11,6 @@
 namespace kt9 {
 
 namespace {
-
-QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // The rest of a path below its first element, as the tree shows it under
 // that element's node.
