@@ -67,4 +67,14 @@ bool TryLockPedalLink();
 void LockPedalLink();
 void UnlockPedalLink();
 
+// The port held on the window's thread for as long as the object lives (the
+// firmware update page's Verify and update).
+class PedalLinkLock {
+ public:
+  PedalLinkLock() { LockPedalLink(); }
+  ~PedalLinkLock() { UnlockPedalLink(); }
+  PedalLinkLock(const PedalLinkLock&) = delete;
+  PedalLinkLock& operator=(const PedalLinkLock&) = delete;
+};
+
 }  // namespace kt9

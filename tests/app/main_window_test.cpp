@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QProgressBar>
 #include <QTabWidget>
 
 #include <QLabel>
@@ -117,6 +123,25 @@ TEST_F(MainWindowTest, LayoutShowsEveryTextWholeAndNothingOverlaps) {
   ExpectTextsFit(window_);
   ExpectNoOverlap(window_);
   EXPECT_TRUE(window_.rect().contains(window_.Sheet()->geometry()));
+}
+
+// Every control a screen reader or a test looks for has a name: buttons by
+// their text, the others by their accessible name.
+TEST_F(MainWindowTest, EveryControlHasAName) {
+  for (QWidget* control : window_.findChildren<QWidget*>()) {
+    if (control->window() != &window_) continue;  // a combo box's popup, a menu
+    // The headers and corner of a table are part of it.
+    if (qobject_cast<QHeaderView*>(control) || qobject_cast<QAbstractItemView*>(control->parentWidget())) continue;
+    const char* kind = control->metaObject()->className();
+    SCOPED_TRACE(kind);
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+      EXPECT_FALSE(button->text().isEmpty() && button->accessibleName().isEmpty());
+    } else if (qobject_cast<QLineEdit*>(control) || qobject_cast<QProgressBar*>(control) ||
+               qobject_cast<QComboBox*>(control) || (qobject_cast<QAbstractItemView*>(control) &&
+                                                     !qobject_cast<QComboBox*>(control->parentWidget()))) {
+      EXPECT_FALSE(control->accessibleName().isEmpty());
+    }
+  }
 }
 
 TEST_F(MainWindowTest, QuitClosesTheWindow) {
