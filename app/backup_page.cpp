@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "app/device_job.h"
+#include "app/pedal_panel.h"
 #include "app/pictures.h"
 #include "app/prompts.h"
 #include "app/qt_operation_ui.h"
@@ -39,17 +41,20 @@ CBackupPage::CBackupPage(std::string& lastBackupPath, LinkOptions link, QWidget*
       backup_([](OperationUi& ui, const LinkOptions& options, std::string& lastPath) {
         return RunBackup(ui, options, lastPath).Completed();
       }),
-      restore_([](OperationUi& ui, const LinkOptions& options, std::string& lastPath) {
-        return RunRestore(ui, options, lastPath).Completed();
+      restore_([this](OperationUi& ui, const LinkOptions& options, std::string& lastPath) {
+        return RunPlannedRestore(*job_, ui, *prompts_, this, options, lastPath, planned_).Completed();
       }),
-      title_(new CStaticEx(QStringLiteral("KT-9 Full Backup and Restore"), this)) {
+      title_(new CStaticEx(QStringLiteral("KT-9 Full Backup and Restore"), this)),
+      panel_(new PedalPanel(link_, this)) {
   const DialogUnits& units = Units();
 
   auto* backup = new QPushButton(QStringLiteral("Backup..."), this);
   units.Place(backup, 185, 70, 80, 25);
+  backup->setAccessibleName(QStringLiteral("Backup"));
   connect(backup, &QPushButton::clicked, this, &CBackupPage::OnBackup);
   auto* restore = new QPushButton(QStringLiteral("Restore..."), this);
   units.Place(restore, 185, 100, 80, 25);
+  restore->setAccessibleName(QStringLiteral("Restore"));
   connect(restore, &QPushButton::clicked, this, &CBackupPage::OnRestore);
 
   for (const PageText& text : kTexts) AddText(QString::fromUtf8(text.text), text.x, text.y, text.width, text.height);
@@ -58,6 +63,10 @@ CBackupPage::CBackupPage(std::string& lastBackupPath, LinkOptions link, QWidget*
   const QRect pictureCell = units.Rect(5, 5, 171, 248);
   picture->setGeometry(pictureCell);
   picture->setPixmap(PedalPicture(pictureCell.size(), devicePixelRatioF()));
+  picture->setAccessibleName(QStringLiteral("KT-9"));
+
+  units.Place(panel_, 185, 150, 290, 100);
+  connect(panel_, &PedalPanel::PortChosen, this, [this](const QString& port) { SetPort(port.toStdString()); });
 
   units.Place(title_, 185, 10, 240, 15);
   SetUpPageTitle(*title_);
@@ -68,7 +77,8 @@ CBackupPage::~CBackupPage() = default;
 void CBackupPage::SetRestoreFile(const std::string& path) {
   restoreFile_ = path;
   const QString name = QFileInfo(QString::fromStdString(path)).fileName();
-  AddText(QStringLiteral("Ready to restore: ") + name + QStringLiteral(" (press Restore...)"), 185, 135, 290, 8);
+  AddText(QStringLiteral("Ready to restore: ") + name + QStringLiteral(" (press Restore...)"), 185, 135, 290, 8)
+      ->setAccessibleName(QStringLiteral("File ready to restore"));
 }
 
 void CBackupPage::SetPrompts(std::shared_ptr<Prompts> prompts) { prompts_ = std::move(prompts); }
@@ -78,19 +88,23 @@ void CBackupPage::SetOperations(Operation backup, Operation restore) {
   restore_ = std::move(restore);
 }
 
-void CBackupPage::OnBackup() { RunOperation(backup_); }
+void CBackupPage::OnBackup() { RunOperation(backup_, kReadCancelNote); }
 
-void CBackupPage::OnRestore() { RunOperation(restore_); }
+void CBackupPage::OnRestore() {
+  planned_ = PlannedRestore{};
+  RunOperation(restore_, kRestoreCancelNote);
+  ShowPlannedResult(*prompts_, this, planned_);
+}
 
-// The operation runs to its end on this thread; while its progress window
-// exists the main window is disabled, so no second click can start another.
-void CBackupPage::RunOperation(const Operation& operation) {
+// The operation runs on a worker thread while this one keeps the window
+// alive; the window stays disabled until it has ended.
+void CBackupPage::RunOperation(const Operation& operation, const std::string& cancelNote) {
   if (!operation) return;
-  ProgressDlgTarget progress(this);
-  QtOperationUi ui(this, *prompts_, progress);
-  ui.SetOpenStart(restoreFile_);
-  operation(ui, link_, lastBackupPath_);
-  progress.Close();
+  DeviceJob job(*this, *prompts_, cancelNote);
+  job.WindowUi().SetOpenStart(restoreFile_);
+  job_ = &job;
+  job.Run([&](OperationUi& ui) { operation(ui, link_, lastBackupPath_); });
+  job_ = nullptr;
 }
 
 }  // namespace kt9

@@ -1,20 +1,23 @@
 // CBackupPage: the "Backup/Restore" page. Its two buttons run the backup and
-// the restore from start to end inside the click, through the toolkit-free
-// operations, with the page's prompts and a "Please wait" window owned by the
-// page.
+// the restore through the toolkit-free operations on a worker thread, with
+// the page's prompts and a "Please wait" window owned by the page; the click
+// returns when the operation has ended. The restore shows its plan first.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "app/planned_restore.h"
 #include "app/property_page.h"
 #include "link/communicator.h"
 
 namespace kt9 {
 
 class CStaticEx;
+class DeviceJob;
 class OperationUi;
+class PedalPanel;
 class Prompts;
 
 class CBackupPage : public CPropertyPage {
@@ -36,6 +39,10 @@ class CBackupPage : public CPropertyPage {
   void SetOperations(Operation backup, Operation restore);
 
   CStaticEx* Title() const { return title_; }
+  PedalPanel* Panel() const { return panel_; }
+
+  // The port the owner picked in the pedal panel (empty: discover it).
+  void SetPort(const std::string& port) { link_.port = port; }
 
   // The file the program was started with: named on the page and proposed
   // by the restore's open prompt.
@@ -47,7 +54,7 @@ class CBackupPage : public CPropertyPage {
   void OnRestore();
 
  private:
-  void RunOperation(const Operation& operation);
+  void RunOperation(const Operation& operation, const std::string& cancelNote);
 
   std::string& lastBackupPath_;
   LinkOptions link_;
@@ -55,7 +62,10 @@ class CBackupPage : public CPropertyPage {
   Operation backup_;
   Operation restore_;
   CStaticEx* title_;
+  PedalPanel* panel_;
   std::string restoreFile_;
+  DeviceJob* job_ = nullptr;  // the job under way
+  PlannedRestore planned_;
 };
 
 }  // namespace kt9

@@ -1,5 +1,8 @@
 #include "app/flash_page.h"
 
+#include "app/qt_text.h"
+#include "app/worker_ui.h"
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDir>
@@ -45,10 +48,6 @@ constexpr int kListTabStop = 120;  // dialog units
 // Where the list keeps the name of an entry's file (the entry's text lacks
 // the extension, and on a case-sensitive file system its case matters).
 constexpr int kFilePathRole = Qt::UserRole;
-
-QString FromUtf8(const std::string& text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // Draws an entry's text up to its first tab, and the rest from one tab stop.
 class TabStopDelegate : public QStyledItemDelegate {
@@ -198,6 +197,16 @@ CFlashPage::CFlashPage(Communicator& communicator, QWidget* parent)
   connect(sourceFile_, &QRadioButton::clicked, this, &CFlashPage::OnSourceChanged);
   connect(firmwareList_, &QListWidget::itemSelectionChanged, this, &CFlashPage::OnFirmwareSelChange);
 
+  // Names for screen readers and for tests that find controls by name.
+  picture->setAccessibleName(QStringLiteral("KT-9"));
+  statusEdit_->setAccessibleName(QStringLiteral("Status"));
+  verify_->setAccessibleName(QStringLiteral("Verify"));
+  firmwareList_->setAccessibleName(QStringLiteral("Bundled firmware"));
+  pathEdit_->setAccessibleName(QStringLiteral("Firmware file"));
+  browseButton_->setAccessibleName(QStringLiteral("Browse"));
+  upgrade_->setAccessibleName(QStringLiteral("Upgrade KT-9"));
+  progress_->setAccessibleName(QStringLiteral("Update progress"));
+
   SetUpPageTitle(*title_);
   UpdateControls();
 }
@@ -275,6 +284,9 @@ bool CFlashPage::IsVerifiedNow() const { return lastVerify_ && lastVerify_->Foun
 void CFlashPage::OnVerify() {
   PageBarTarget bar(*progress_, *this);
   QtOperationUi ui(this, *prompts_, bar);
+  // Waits for a look at the pedal from the panel to end: the port takes one
+  // client at a time.
+  const PedalLinkLock port;
   if (!communicator_.Open()) {
     ui.ShowDeviceNotFound(communicator_.OpenHint());
     ui.ShowMessage(kCommunicationClosed);
@@ -357,6 +369,9 @@ void CFlashPage::OnUpgrade() {
   verify_->setEnabled(false);
   browseButton_->setEnabled(false);
   {
+    // A look at the pedal from the Backup/Restore page's panel is skipped
+    // meanwhile: a second client on the port would break into the update.
+    const PedalLinkLock port;
     WaitCursor wait;
     UpdateRequest request{lastVerify_, firmwarePath_};
     PageBarTarget bar(*progress_, *this);

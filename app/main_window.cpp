@@ -1,6 +1,9 @@
 #include "app/main_window.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QPushButton>
 
 #include "app/about_dlg.h"
@@ -12,6 +15,8 @@
 #include "app/property_sheet.h"
 #include "app/backup_page.h"
 #include "app/flash_page.h"
+#include "app/patches_page.h"
+#include "app/pedal_panel.h"
 
 namespace kt9 {
 
@@ -38,6 +43,14 @@ CKT9AssistantDlg::CKT9AssistantDlg(ProgramState& state, QWidget* parent)
   sheet_->AddPage(backupPage);
   auto* flashPage = new CFlashPage(state.communicator, sheet_);
   sheet_->AddPage(flashPage);
+  // The librarian comes after the two pages owners know.
+  patchesPage_ = new CPatchesPage(state.lastBackupPath, state.link, sheet_);
+  sheet_->AddPage(patchesPage_);
+  // A file named at the start is ready to look at as well as to restore.
+  if (!state.restoreFile.empty()) patchesPage_->OpenFile(state.restoreFile);
+  connect(backupPage->Panel(), &PedalPanel::PortChosen, patchesPage_,
+          [this](const QString& port) { patchesPage_->SetPort(port.toStdString()); });
+  setAcceptDrops(true);
   connect(flashPage, &CFlashPage::UpdateRunning, this, [this](bool running) { LockForUpdate(running); });
 
   const QRect marked = units.Rect(5, 5, 505, 285);
@@ -76,6 +89,30 @@ void CKT9AssistantDlg::closeEvent(QCloseEvent* event) {
     return;
   }
   QDialog::closeEvent(event);
+}
+
+namespace {
+
+// The one backup file a drag carries, or nothing.
+QString DroppedBackup(const QMimeData* data) {
+  if (data == nullptr || data->urls().size() != 1 || !data->urls().front().isLocalFile()) return {};
+  const QString path = data->urls().front().toLocalFile();
+  return path.endsWith(QStringLiteral(".kt9"), Qt::CaseInsensitive) ? path : QString();
+}
+
+}  // namespace
+
+void CKT9AssistantDlg::dragEnterEvent(QDragEnterEvent* event) {
+  if (isEnabled() && !lockedForUpdate_ && !DroppedBackup(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+// A backup dropped anywhere on the window opens on the Patches page.
+void CKT9AssistantDlg::dropEvent(QDropEvent* event) {
+  const QString path = DroppedBackup(event->mimeData());
+  if (path.isEmpty() || !isEnabled() || lockedForUpdate_) return;
+  event->acceptProposedAction();
+  sheet_->setCurrentWidget(patchesPage_);
+  patchesPage_->OpenFile(path.toStdString());
 }
 
 void CKT9AssistantDlg::ShowAboutBox() {

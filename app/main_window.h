@@ -10,6 +10,7 @@ class QPushButton;
 namespace kt9 {
 
 class CKT9PropertySheet;
+class CPatchesPage;
 struct ProgramState;
 
 class CKT9AssistantDlg : public QDialog {
@@ -17,6 +18,7 @@ class CKT9AssistantDlg : public QDialog {
   explicit CKT9AssistantDlg(ProgramState& state, QWidget* parent = nullptr);
 
   CKT9PropertySheet* Sheet() const { return sheet_; }
+  CPatchesPage* PatchesPage() const { return patchesPage_; }
   void ShowAboutBox();
 
   // While a firmware update runs, the window serves it alone: the other
@@ -33,9 +35,13 @@ class CKT9AssistantDlg : public QDialog {
   // operation must be allowed to finish writing the pedal or the file.
   // Neither is a window locked for an update.
   void closeEvent(QCloseEvent* event) override;
+  // A backup file dropped on the window opens on the Patches page.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   CKT9PropertySheet* sheet_;
+  CPatchesPage* patchesPage_ = nullptr;
   QPushButton* quit_ = nullptr;
   bool lockedForUpdate_ = false;
 };

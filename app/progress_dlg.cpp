@@ -5,30 +5,39 @@
 #include <QDialog>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <algorithm>
 
 #include "app/dialog_units.h"
 
 namespace kt9 {
 
-// The window itself: Enter, Esc and the close box do nothing; the window
-// goes when the operation ends.
+// The window itself: Enter does nothing; Esc and the close box ask to
+// cancel; the window goes when the operation ends.
 class CProgressDlg::ProgressWindow : public QDialog {
  public:
-  explicit ProgressWindow(QWidget* parent)
+  ProgressWindow(QWidget* parent, CProgressDlg& dialog)
       : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                            Qt::WindowCloseButtonHint) {}
+                            Qt::WindowCloseButtonHint),
+        dialog_(dialog) {}
 
   void accept() override {}
-  void reject() override {}
+  void reject() override { dialog_.RequestCancel(); }
 
  protected:
-  void closeEvent(QCloseEvent* event) override { event->ignore(); }
+  void closeEvent(QCloseEvent* event) override {
+    event->ignore();
+    dialog_.RequestCancel();
+  }
+
+ private:
+  CProgressDlg& dialog_;
 };
 
 namespace {
 constexpr const char* kCaption = "Please wait";
 constexpr const char* kTemplateText = "Static";
+constexpr const char* kStopping = "Stopping after the current exchange with the KT-9...";
 }  // namespace
 
 // Also when the window went with its parent page, so the main window is
@@ -44,7 +53,7 @@ bool CProgressDlg::CreateModeless(QWidget* owner) {
     owner_->setEnabled(false);
     ownerDisabled_ = true;
   }
-  window_ = new ProgressWindow(owner);
+  window_ = new ProgressWindow(owner, *this);
   // A child window takes over its parent's disabled state; this one must
   // stay enabled so that Esc and the close box still reach it.
   window_->setEnabled(true);
@@ -69,15 +78,18 @@ void CProgressDlg::InitDialog() {
 
   status_ = new QLabel(QString::fromUtf8(kTemplateText), window_);
   status_->setObjectName("status");
+  status_->setAccessibleName(QStringLiteral("Status"));
   units.Place(status_, 5, 5, 220, 15);
 
   bar_ = new QProgressBar(window_);
   bar_->setObjectName("bar");
+  bar_->setAccessibleName(QStringLiteral("Progress"));
   bar_->setTextVisible(false);
   units.Place(bar_, 5, 30, 220, 10);
 
   percent_ = new QLabel(QString::fromUtf8(kTemplateText), window_);
   percent_->setObjectName("percent");
+  percent_->setAccessibleName(QStringLiteral("Percent done"));
   percent_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   // The figure's cell is 19 units wide; it grows about its centre so "100%"
   // is never cut in a wider font.
@@ -131,7 +143,7 @@ int32_t CProgressDlg::AdvanceBar() {
 }
 
 void CProgressDlg::ProcessPendingMessages() {
-  if (window_) QCoreApplication::processEvents(QEventLoop::AllEvents);
+  if (window_ && pumping_) QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 void CProgressDlg::ShowBar(bool show) {
@@ -150,6 +162,34 @@ void CProgressDlg::RefreshPercentText(int32_t position) {
   if (percent != 100) percent %= 100;
   const QString text = QStringLiteral("%1%").arg(percent);
   if (percent_->text() != text) percent_->setText(text);
+}
+
+// The window grows by a row under the bar for the note and the button.
+void CProgressDlg::SetCancelHandler(std::function<void()> handler, const QString& note) {
+  cancelHandler_ = std::move(handler);
+  if (!window_ || !cancelHandler_) return;
+  const DialogUnits units(window_->font());
+  window_->setFixedSize(units.Size(232, 70));
+  note_ = new QLabel(note, window_);
+  note_->setObjectName("note");
+  note_->setAccessibleName(QStringLiteral("What stopping leaves in the KT-9"));
+  note_->setWordWrap(true);
+  units.Place(note_, 5, 46, 165, 20);
+  cancel_ = new QPushButton(QStringLiteral("Cancel"), window_);
+  cancel_->setObjectName("cancel");
+  cancel_->setAccessibleName(QStringLiteral("Cancel"));
+  cancel_->setAutoDefault(false);
+  units.Place(cancel_, 176, 48, 50, 14);
+  QObject::connect(cancel_, &QPushButton::clicked, window_, [this] { RequestCancel(); });
+}
+
+void CProgressDlg::RequestCancel() {
+  if (!cancelHandler_) return;
+  std::function<void()> handler = std::move(cancelHandler_);
+  cancelHandler_ = nullptr;
+  if (cancel_) cancel_->setEnabled(false);
+  if (note_) note_->setText(QString::fromUtf8(kStopping));
+  handler();
 }
 
 void CProgressDlg::ShowWindow() {

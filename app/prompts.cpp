@@ -1,11 +1,14 @@
 #include "app/prompts.h"
 
+#include "app/qt_text.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 
 #include <ctime>
 
+#include "app/restore_plan_dlg.h"
 #include "backup/backup_name.h"
 
 namespace kt9 {
@@ -13,8 +16,6 @@ namespace kt9 {
 namespace {
 
 constexpr const char* kBackupFilter = "KT-9 Backup (*.kt9)";
-
-QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // During an operation the prompts' parent window is disabled, and a child
 // window takes over that state; a prompt must stay usable all the same.
@@ -106,6 +107,17 @@ std::optional<std::string> DialogPrompts::SavePath(QWidget* parent, const std::s
 
 std::optional<std::string> DialogPrompts::OpenPath(QWidget* parent, const std::string& initialPath) {
   return Run(*MakeOpenDialog(parent, initialPath));
+}
+
+bool DialogPrompts::ChooseRecords(QWidget* parent, RestorePlan& plan) {
+  RestorePlanDlg dialog(plan, parent);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  plan = dialog.Plan();
+  return true;
+}
+
+void DialogPrompts::RestoreResult(QWidget* parent, const std::vector<std::string>& lines) {
+  ShowRestoreResult(parent, "Restore result", lines);
 }
 
 }  // namespace kt9

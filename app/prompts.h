@@ -6,6 +6,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "app/restore_plan.h"
 
 class QFileDialog;
 class QMessageBox;
@@ -28,6 +31,19 @@ class Prompts {
   virtual std::optional<std::string> SavePath(QWidget* parent, const std::string& initialPath) = 0;
   // `initialPath`: a file to propose (empty: the platform's usual start).
   virtual std::optional<std::string> OpenPath(QWidget* parent, const std::string& initialPath) = 0;
+  // A restore's plan: the owner ticks and unticks in `plan`; false when the
+  // owner declines. Scripted prompts keep the default, which takes the plan
+  // as proposed.
+  virtual bool ChooseRecords(QWidget* parent, RestorePlan& plan) {
+    static_cast<void>(parent);
+    static_cast<void>(plan);
+    return true;
+  }
+  // What became of each record a restore was to write.
+  virtual void RestoreResult(QWidget* parent, const std::vector<std::string>& lines) {
+    static_cast<void>(parent);
+    static_cast<void>(lines);
+  }
 };
 
 class DialogPrompts : public Prompts {
@@ -37,6 +53,8 @@ class DialogPrompts : public Prompts {
   bool Question(QWidget* parent, const std::string& text) override;
   std::optional<std::string> SavePath(QWidget* parent, const std::string& initialPath) override;
   std::optional<std::string> OpenPath(QWidget* parent, const std::string& initialPath) override;
+  bool ChooseRecords(QWidget* parent, RestorePlan& plan) override;
+  void RestoreResult(QWidget* parent, const std::vector<std::string>& lines) override;
 };
 
 // The boxes DialogPrompts runs, built but not shown.

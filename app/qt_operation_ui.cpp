@@ -9,9 +9,15 @@ namespace kt9 {
 
 void ProgressDlgTarget::Open() {
   dialog_ = std::make_unique<CProgressDlg>();
+  // The operations run on a worker thread while the window's event loop
+  // runs; the window never dispatches events itself.
+  dialog_->SetPumping(false);
   dialog_->CreateModeless(owner_);
-  dialog_->ProcessPendingMessages();
   dialog_->SetBarStep(1);
+  if (cancelFlag_ != nullptr) {
+    std::atomic<bool>* flag = cancelFlag_;
+    dialog_->SetCancelHandler([flag] { flag->store(true); }, QString::fromStdString(cancelNote_));
+  }
 }
 
 // The window comes up once the operation has given it its first status or

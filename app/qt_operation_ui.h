@@ -4,6 +4,7 @@
 // firmware update).
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,12 @@ class ProgressTarget {
 class ProgressDlgTarget : public ProgressTarget {
  public:
   explicit ProgressDlgTarget(QWidget* owner) : owner_(owner) {}
+  // The window gets a Cancel button that sets `flag`; `note` says what
+  // stopping leaves in the pedal.
+  void OfferCancel(std::atomic<bool>* flag, std::string note) {
+    cancelFlag_ = flag;
+    cancelNote_ = std::move(note);
+  }
   void Open() override;
   void Close() override;
   void SetStatus(const std::string& text) override;
@@ -50,6 +57,8 @@ class ProgressDlgTarget : public ProgressTarget {
 
   QWidget* owner_;
   std::unique_ptr<CProgressDlg> dialog_;
+  std::atomic<bool>* cancelFlag_ = nullptr;
+  std::string cancelNote_;
 };
 
 class QtOperationUi : public OperationUi {
@@ -68,7 +77,10 @@ class QtOperationUi : public OperationUi {
   std::optional<std::string> AskSavePath(const std::string& initialPath) override {
     return prompts_.SavePath(parent_, initialPath);
   }
-  std::optional<std::string> AskOpenPath() override { return prompts_.OpenPath(parent_, openStart_); }
+  std::optional<std::string> AskOpenPath() override {
+    if (openAnswer_) return openAnswer_;
+    return prompts_.OpenPath(parent_, openStart_);
+  }
   void ProgressOpen() override { progress_.Open(); }
   void ProgressClose() override { progress_.Close(); }
   void ProgressSetStatus(const std::string& text) override { progress_.SetStatus(text); }
@@ -79,12 +91,16 @@ class QtOperationUi : public OperationUi {
 
   // A file the open prompt proposes (the one the program was started with).
   void SetOpenStart(std::string path) { openStart_ = std::move(path); }
+  // The file the open prompt is answered with, without asking: the owner
+  // chose it already (an open backup, a safety backup to undo with).
+  void SetOpenAnswer(std::string path) { openAnswer_ = std::move(path); }
 
  private:
   QWidget* parent_;
   Prompts& prompts_;
   ProgressTarget& progress_;
   std::string openStart_;
+  std::optional<std::string> openAnswer_;
 };
 
 }  // namespace kt9

@@ -1,5 +1,7 @@
 #include "backup/pedal_records.h"
 
+#include "backup/operation_steps.h"
+#include "link/communicator.h"
 #include "link/device_requests.h"
 
 namespace kt9 {
@@ -28,6 +30,23 @@ PedalRecords ReadPedalRecords(DeviceRequests& requests, OperationUi& ui, RecordL
 
 bool AllRead(const PedalRecords& records) {
   return records.systemRead && records.patches.size() == static_cast<std::size_t>(kPatchSlots);
+}
+
+std::optional<BackupContents> ReadWholePedal(OperationUi& ui, const LinkOptions& options, OperationOutcome& failure,
+                                             std::string* port) {
+  Communicator link(options);
+  if (!OpenPedalLink(link, ui, failure)) return std::nullopt;
+  if (port != nullptr) *port = link.PortName();
+  DeviceRequests requests(link);
+  const std::optional<RecordLayout> layout = ChoosePedalLayout(requests, link, ui, failure);
+  if (!layout) return std::nullopt;
+  const ProgressWindow progress(ui, "Reading SYSTEM data");
+  PedalRecords records = ReadPedalRecords(requests, ui, *layout);
+  if (records.stopped || !AllRead(records)) {
+    failure = OperationOutcome{records.stopped ? OperationError::Stopped : OperationError::ReadFailed, {}};
+    return std::nullopt;
+  }
+  return BackupContents{*layout, std::move(records.system), std::move(records.patches)};
 }
 
 }  // namespace kt9

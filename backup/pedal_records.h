@@ -6,9 +6,14 @@
 #include <string>
 #include <vector>
 
+#include <optional>
+
+#include "backup/backup_reader.h"
 #include "backup/records.h"
+#include "common/operation_outcome.h"
 #include "common/operation_ui.h"
 #include "link/device_requests.h"
+#include "link/link_options.h"
 
 namespace kt9 {
 
@@ -30,5 +35,14 @@ PedalRecords ReadPedalRecords(DeviceRequests& requests, OperationUi& ui, RecordL
 
 // True when the system record and all 99 patches were read.
 bool AllRead(const PedalRecords& records);
+
+// The whole pedal read as a backup reads it, on a link of its own, to look
+// at or compare with rather than to save. Nothing when it cannot be read
+// whole: a missing pedal, a lost version word or an unknown firmware is
+// said through `ui` as the backup says it; a stop (failure.error Stopped) and
+// records that could not be read (ReadFailed) are left to the caller to say.
+// `port` gets the port that was opened.
+std::optional<BackupContents> ReadWholePedal(OperationUi& ui, const LinkOptions& link, OperationOutcome& failure,
+                                             std::string* port = nullptr);
 
 }  // namespace kt9

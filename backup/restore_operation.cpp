@@ -1,5 +1,6 @@
 #include "backup/restore_operation.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -27,6 +28,7 @@ constexpr const char* kNothingWritten = "Nothing was written to the KT-9 Device.
 struct RestoreContents {
   BackupContents records;
   std::vector<std::string> losses;
+  RecordLayout fileLayout = RecordLayout::Legacy;
 };
 
 // The file's records in the pedal's layout, or nothing (with a message and
@@ -49,17 +51,25 @@ std::optional<RestoreContents> LoadForPedal(const std::string& path, RecordLayou
   }
   std::optional<BackupContents>& contents = accepted.contents;
   std::vector<std::string> losses = ConversionLosses(contents->layout, pedal);
-  RestoreContents restore{std::move(*contents), std::move(losses)};
+  const RecordLayout fileLayout = contents->layout;
+  RestoreContents restore{std::move(*contents), std::move(losses), fileLayout};
   ConvertContents(restore.records, pedal);
   return restore;
 }
 
-// What the pedal holds now, saved before anything is overwritten. Its path,
-// or nothing (with a message and `failure` filled) when it could not be made.
-std::optional<std::string> MakeSafetyBackup(DeviceRequests& requests, OperationUi& ui, RecordLayout layout,
-                                            OperationOutcome& failure) {
+// What the pedal holds before anything is overwritten: its records and the
+// text of its safety backup.
+struct PedalBefore {
+  PedalRecords records;
+  std::string text;
+};
+
+// The pedal read and checked as a backup is, or nothing (with a message and
+// `failure` filled) when no safety backup can be made of it.
+std::optional<PedalBefore> ReadPedalBefore(DeviceRequests& requests, OperationUi& ui, RecordLayout layout,
+                                           OperationOutcome& failure) {
   ui.ProgressSetStatus("Reading SYSTEM data");
-  const PedalRecords records = ReadPedalRecords(requests, ui, layout);
+  PedalRecords records = ReadPedalRecords(requests, ui, layout);
   if (records.stopped) {
     failure = Fail(ui, OperationError::Stopped,
                    "Stopped: the restore was stopped while the safety backup was being read. " +
@@ -84,6 +94,12 @@ std::optional<std::string> MakeSafetyBackup(DeviceRequests& requests, OperationU
                    kNothingWritten);
     return std::nullopt;
   }
+  return PedalBefore{std::move(records), std::move(text)};
+}
+
+// The safety backup saved: its path, or nothing (with a message and
+// `failure` filled) when it could not be saved.
+std::optional<std::string> StoreSafetyText(const std::string& text, OperationUi& ui, OperationOutcome& failure) {
   std::string error;
   std::optional<std::string> path;
   if (const std::optional<std::string> folder = SafetyBackupFolder(&error)) {
@@ -250,17 +266,25 @@ ReadBackResult ReadsBackAs(DeviceRequests& requests, uint16_t address, const Rec
   return requests.ReadStatus() ? ReadBackResult::kDiffers : ReadBackResult::kGone;
 }
 
+// The records that did not read back as written (or were not read), by slot.
+struct ReadBackMarks {
+  bool system = false;
+  std::vector<int> patches;
+};
+
 // Every record written, read back and compared byte for byte: the names of
 // those that do not come back as written (or not at all). Once the pedal is
 // gone the rest are named together, unread.
 std::vector<std::string> ReadBack(DeviceRequests& requests, OperationUi& ui, const BackupContents& contents,
-                                  const RestoreSelection& selection) {
+                                  const RestoreSelection& selection, ReadBackMarks& marks) {
   std::vector<std::string> differing;
   ui.ProgressSetStatus("Reading the data back");
   if (selection.system) {
     const ReadBackResult result = ReadsBackAs(requests, kSystemAddress, contents.system);
     ui.ProgressAdvance();
+    marks.system = result != ReadBackResult::kSame;
     if (result == ReadBackResult::kGone) {
+      marks.patches = selection.patchSlots;
       differing.push_back(selection.patchSlots.empty()
                               ? "the system settings (the KT-9 stopped answering)"
                               : "the system settings and " + PatchNumbers(selection.patchSlots) +
@@ -277,7 +301,10 @@ std::vector<std::string> ReadBack(DeviceRequests& requests, OperationUi& ui, con
                                       : ReadBackResult::kDiffers;
     ui.ProgressAdvance();
     ui.PumpMessages();
+    if (result != ReadBackResult::kSame) marks.patches.push_back(slot);
     if (result == ReadBackResult::kGone) {
+      marks.patches.insert(marks.patches.end(), selection.patchSlots.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                           selection.patchSlots.end());
       const std::vector<int> rest(selection.patchSlots.begin() + static_cast<std::ptrdiff_t>(i),
                                   selection.patchSlots.end());
       differing.push_back(PatchNumbers(rest) + " (the KT-9 stopped answering)");
@@ -320,9 +347,48 @@ std::string ClosingMessage(int errors, const std::vector<std::string>& differing
   return text;
 }
 
-int Steps(const RestoreSelection& selection, bool safetyBackup) {
+int Steps(const RestoreSelection& selection, bool readsPedal) {
   const int written = (selection.system ? 1 : 0) + static_cast<int>(selection.patchSlots.size());
-  return (safetyBackup ? 1 + kPatchSlots : 0) + 2 * written;
+  return (readsPedal ? 1 + kPatchSlots : 0) + 2 * written;
+}
+
+void Report(RestoreReport* report, const WriteReport& writing, const ReadBackMarks* marks) {
+  if (report == nullptr) return;
+  report->systemWritten = writing.systemWritten;
+  report->written = writing.written;
+  report->systemVerified = marks != nullptr && writing.systemWritten && !marks->system;
+  report->verified.clear();
+  if (marks == nullptr) return;
+  for (const int slot : writing.written) {
+    if (std::find(marks->patches.begin(), marks->patches.end(), slot) == marks->patches.end()) {
+      report->verified.push_back(slot);
+    }
+  }
+}
+
+// The pedal read before anything is written: the safety backup it makes,
+// and, for a front end that asks, the plan the owner confirms. `selection`
+// becomes the owner's choice.
+OperationOutcome ReadAndPlan(DeviceRequests& requests, OperationUi& ui, const RestoreContents& contents,
+                             const RestoreOptions& restore, RestoreSelection& selection,
+                             std::optional<std::string>& safetyPath) {
+  OperationOutcome outcome;
+  std::optional<PedalBefore> before = ReadPedalBefore(requests, ui, contents.records.layout, outcome);
+  if (!before) return outcome;
+  if (restore.choose) {
+    const BackupContents pedal{contents.records.layout, before->records.system, before->records.patches};
+    std::optional<RestoreSelection> chosen =
+        restore.choose(RestorePlanInput{contents.records, pedal, contents.fileLayout, contents.losses});
+    if (!chosen) return OperationOutcome{OperationError::Cancelled, {}};
+    selection = std::move(*chosen);
+    ui.ProgressSetRange(0, Steps(selection, true));
+    ui.ProgressSetPosition(1 + kPatchSlots);
+  }
+  if (restore.safetyBackup) {
+    safetyPath = StoreSafetyText(before->text, ui, outcome);
+    if (!safetyPath) return outcome;
+  }
+  return {};
 }
 
 }  // namespace
@@ -347,25 +413,30 @@ OperationOutcome RunRestore(ByteStream& link, OperationUi& ui, std::string& last
   const std::optional<RestoreContents> contents = LoadForPedal(*path, *layout, ui, outcome);
   if (!contents) return outcome;
   const ProgressWindow progress(ui, "Writing SYSTEM data");
-  ui.ProgressSetRange(0, Steps(restore.selection, restore.safetyBackup));
+  RestoreSelection selection = restore.selection;
+  const bool readsPedal = restore.safetyBackup || restore.choose;
+  ui.ProgressSetRange(0, Steps(selection, readsPedal));
   std::optional<std::string> safetyPath;
-  if (restore.safetyBackup) {
-    safetyPath = MakeSafetyBackup(requests, ui, *layout, outcome);
-    if (!safetyPath) return outcome;
+  if (readsPedal) {
+    outcome = ReadAndPlan(requests, ui, *contents, restore, selection, safetyPath);
+    if (!outcome.Completed()) return outcome;
   }
-  const WriteReport report = WriteRecords(requests, ui, contents->records, restore.selection);
-  if (report.userStopped) return Fail(ui, OperationError::Stopped, StoppedMessage(report, restore.selection, safetyPath));
+  const WriteReport report = WriteRecords(requests, ui, contents->records, selection);
+  Report(restore.report, report, nullptr);
+  if (report.userStopped) return Fail(ui, OperationError::Stopped, StoppedMessage(report, selection, safetyPath));
   if (report.stop != WriteReport::Stop::kNone) {
     // Nothing more is asked of a pedal that is gone or stuck: no read-back.
-    std::string message = DescribeStop(report, restore.selection, link.Options());
+    std::string message = DescribeStop(report, selection, link.Options());
     if (safetyPath) message += "\r\nWhat the KT-9 held before is saved in " + *safetyPath;
     const OperationError error =
         report.stop == WriteReport::Stop::kLinkGone ? OperationError::NoAnswer : OperationError::WriteFailed;
     return Fail(ui, error, message);
   }
   const int errors = report.errors;
-  const std::vector<std::string> differing = ReadBack(requests, ui, contents->records, restore.selection);
-  const std::string message = ClosingMessage(errors, differing, restore.selection, safetyPath, *contents);
+  ReadBackMarks marks;
+  const std::vector<std::string> differing = ReadBack(requests, ui, contents->records, selection, marks);
+  Report(restore.report, report, &marks);
+  const std::string message = ClosingMessage(errors, differing, selection, safetyPath, *contents);
   if (errors > 0) return Fail(ui, OperationError::WriteFailed, message);
   if (!differing.empty()) return Fail(ui, OperationError::VerificationFailed, message);
   ui.ShowMessage(message);

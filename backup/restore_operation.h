@@ -3,14 +3,37 @@
 // was made from the other firmware generation.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
-#include "common/operation_outcome.h"
+#include "backup/backup_reader.h"
 #include "backup/patch_selection.h"
+#include "common/operation_outcome.h"
 #include "common/operation_ui.h"
 #include "link/communicator.h"
 
 namespace kt9 {
+
+// What a restore is about to do, for a front end that shows the owner a plan
+// before anything is written: the file's records in the pedal's layout,
+// what the pedal holds now, and what the conversion leaves out.
+struct RestorePlanInput {
+  const BackupContents& file;
+  const BackupContents& pedal;
+  RecordLayout fileLayout;
+  const std::vector<std::string>& losses;
+};
+
+// What became of the records a restore was to write: those the pedal stored,
+// and of those, the ones that read back as written.
+struct RestoreReport {
+  bool systemWritten = false;
+  bool systemVerified = false;
+  std::vector<int> written;   // patch slots, ascending
+  std::vector<int> verified;  // patch slots, ascending
+};
 
 struct RestoreOptions {
   RestoreSelection selection = RestoreSelection::Everything();
@@ -18,6 +41,13 @@ struct RestoreOptions {
   // folder (see safety_store.h); a restore that cannot make it writes
   // nothing.
   bool safetyBackup = true;
+  // When set, the pedal is read first (for the safety backup) and this is
+  // asked which records to write; its answer replaces `selection`. Nothing
+  // means the owner declined: nothing is stored or written and the restore
+  // ends as Cancelled.
+  std::function<std::optional<RestoreSelection>(const RestorePlanInput&)> choose;
+  // Filled, when given, with what was written and verified.
+  RestoreReport* report = nullptr;
 };
 
 // Runs one restore over `link`, an open stream to the pedal. The file is

@@ -8,12 +8,10 @@
 
 #include "backup/field_diff.h"
 #include "backup/layout_conversion.h"
-#include "backup/operation_steps.h"
 #include "backup/pedal_records.h"
 #include "cli/backup_file_load.h"
 #include "cli/commands.h"
 #include "cli/terminal_ui.h"
-#include "link/device_requests.h"
 
 namespace kt9::cli {
 namespace {
@@ -30,31 +28,24 @@ struct DiffOptions {
 std::optional<BackupContents> ReadPedal(const CliContext& ctx, int& status) {
   TerminalUi ui(ctx.Level());
   ui.DetailPort(ctx.Link().port);
-  Communicator link(ctx.Link());
   OperationOutcome failure;
-  if (!OpenPedalLink(link, ui, failure)) {
+  std::string port;
+  std::optional<BackupContents> contents = ReadWholePedal(ui, ctx.Link(), failure, &port);
+  if (contents) return contents;
+  if (failure.error == OperationError::NoDevice) {
     status = ExitStatus(failure);
-    return std::nullopt;
-  }
-  status = kExitUsage;
-  DeviceRequests requests(link);
-  const std::optional<RecordLayout> layout = ChoosePedalLayout(requests, link, ui, failure);
-  if (!layout) {
-    if (failure.error == OperationError::WrongMode) status = kExitWrongMode;
-    return std::nullopt;
-  }
-  const ProgressWindow progress(ui, "Reading SYSTEM data");
-  PedalRecords records = ReadPedalRecords(requests, ui, *layout);
-  if (records.stopped) {
+  } else if (failure.error == OperationError::WrongMode) {
+    status = kExitWrongMode;
+  } else if (failure.error == OperationError::Stopped) {
     ui.ShowMessage("Stopped: nothing was compared. The KT-9 was only read and is unchanged.");
     status = kExitInterrupted;
-    return std::nullopt;
+  } else {
+    if (failure.error == OperationError::ReadFailed) {
+      ui.ShowMessage("Could not read all of the pedal's records from " + port + ".");
+    }
+    status = kExitUsage;
   }
-  if (!AllRead(records)) {
-    ui.ShowMessage("Could not read all of the pedal's records from " + link.PortName() + ".");
-    return std::nullopt;
-  }
-  return BackupContents{*layout, std::move(records.system), std::move(records.patches)};
+  return std::nullopt;
 }
 
 int Diff(const CliContext& ctx, const DiffOptions& options) {

@@ -2,6 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTabWidget>
+
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -66,10 +75,9 @@ TEST_F(MainWindowTest, CaptionAndTabs) {
   EXPECT_TRUE(window_.windowTitle().contains("KT-9"));
   EXPECT_TRUE(window_.windowTitle().contains("2.4"));
   EXPECT_FALSE(window_.windowIcon().isNull());
-  const QStringList expected{"Backup/Restore", "Update Firmware"};
+  const QStringList expected{"Backup/Restore", "Update Firmware", "Patches"};
   CKT9PropertySheet* sheet = window_.Sheet();
-  ASSERT_GE(sheet->count(), 1);
-  ASSERT_LE(sheet->count(), 2);
+  ASSERT_EQ(sheet->count(), 3);
   for (int i = 0; i < sheet->count(); ++i) EXPECT_EQ(sheet->tabText(i), expected[i]);
   EXPECT_NE(qobject_cast<CBackupPage*>(sheet->widget(0)), nullptr);
 }
@@ -99,12 +107,41 @@ TEST_F(MainWindowTest, LayoutShowsEveryTextWholeAndNothingOverlaps) {
   for (int i = 0; i < window_.Sheet()->count(); ++i) {
     QWidget* page = window_.Sheet()->widget(i);
     SCOPED_TRACE(page->windowTitle().toStdString());
+    // A page laid out by layouts gets its places once it is shown, and so
+    // does each tab inside it.
+    window_.Sheet()->setCurrentIndex(i);
+    QCoreApplication::processEvents();
+    for (QTabWidget* tabs : page->findChildren<QTabWidget*>()) {
+      for (int tab = tabs->count() - 1; tab >= 0; --tab) {
+        tabs->setCurrentIndex(tab);
+        QCoreApplication::processEvents();
+      }
+    }
     ExpectTextsFit(*page);
     ExpectNoOverlap(*page);
   }
   ExpectTextsFit(window_);
   ExpectNoOverlap(window_);
   EXPECT_TRUE(window_.rect().contains(window_.Sheet()->geometry()));
+}
+
+// Every control a screen reader or a test looks for has a name: buttons by
+// their text, the others by their accessible name.
+TEST_F(MainWindowTest, EveryControlHasAName) {
+  for (QWidget* control : window_.findChildren<QWidget*>()) {
+    if (control->window() != &window_) continue;  // a combo box's popup, a menu
+    // The headers and corner of a table are part of it.
+    if (qobject_cast<QHeaderView*>(control) || qobject_cast<QAbstractItemView*>(control->parentWidget())) continue;
+    const char* kind = control->metaObject()->className();
+    SCOPED_TRACE(kind);
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+      EXPECT_FALSE(button->text().isEmpty() && button->accessibleName().isEmpty());
+    } else if (qobject_cast<QLineEdit*>(control) || qobject_cast<QProgressBar*>(control) ||
+               qobject_cast<QComboBox*>(control) || (qobject_cast<QAbstractItemView*>(control) &&
+                                                     !qobject_cast<QComboBox*>(control->parentWidget()))) {
+      EXPECT_FALSE(control->accessibleName().isEmpty());
+    }
+  }
 }
 
 TEST_F(MainWindowTest, QuitClosesTheWindow) {

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <deque>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "app/program_state.h"
 #include "app/property_sheet.h"
 #include "app/backup_page.h"
+#include "app/worker_ui.h"
 #include "tests/app/find_widgets.h"
 
 namespace kt9 {
@@ -59,6 +61,14 @@ class BackupPageTest : public testing::Test {
   std::shared_ptr<ScriptedPrompts> prompts_ = std::make_shared<ScriptedPrompts>();
 };
 
+// The operations run on a worker thread; what they show is looked at from
+// the window's thread, after the calls before it have arrived there.
+void OnWindow(OperationUi& ui, const std::function<void()>& check) {
+  auto* worker = dynamic_cast<WorkerUi*>(&ui);
+  ASSERT_NE(worker, nullptr);
+  worker->OnWindowThread(check);
+}
+
 // An operation as the backup runs one: the progress window comes up, the
 // main window is disabled until it goes, the figure follows the steps, and
 // the chosen file becomes the program's last backup path.
@@ -68,38 +78,45 @@ TEST_F(BackupPageTest, BackupButtonRunsTheOperationWithProgressAndPrompts) {
   page_->SetOperations(
       [&](OperationUi& ui, const LinkOptions&, std::string& lastBackupPath) {
         ran = true;
+        EXPECT_NE(QThread::currentThread(), window_.thread());
         ui.ProgressOpen();
-        EXPECT_FALSE(window_.isEnabled());
-        EXPECT_FALSE(page_->findChild<QDialog*>()->isVisible());  // not before it has a status
+        OnWindow(ui, [&] {
+          EXPECT_FALSE(window_.isEnabled());
+          EXPECT_FALSE(page_->findChild<QDialog*>()->isVisible());  // not before it has a status
+        });
         ui.ProgressSetStatus("Reading SYSTEM data");
         ui.ProgressSetRange(0, 100);
-        EXPECT_FALSE(window_.isEnabled());
-        auto* progress = page_->findChild<QDialog*>();
-        EXPECT_NE(progress, nullptr);
+        QDialog* progress = nullptr;
+        OnWindow(ui, [&] {
+          EXPECT_FALSE(window_.isEnabled());
+          progress = page_->findChild<QDialog*>();
+          ASSERT_NE(progress, nullptr);
+          EXPECT_TRUE(progress->isVisible());
+          EXPECT_TRUE(progress->isEnabled());
+          EXPECT_EQ(progress->windowTitle(), "Please wait");
+          EXPECT_EQ(progress->findChild<QLabel*>("status")->text(), "Reading SYSTEM data");
+          EXPECT_NE(progress->findChild<QPushButton*>("cancel"), nullptr);
+        });
         if (progress == nullptr) return false;
-        EXPECT_TRUE(progress->isVisible());
-        EXPECT_TRUE(progress->isEnabled());
-        EXPECT_EQ(progress->windowTitle(), "Please wait");
-        EXPECT_EQ(progress->findChild<QLabel*>("status")->text(), "Reading SYSTEM data");
         for (int k = 0; k < 100; ++k) {
           ui.ProgressAdvance();
           ui.PumpMessages();
         }
-        EXPECT_EQ(progress->findChild<QLabel*>("percent")->text(), "100%");
+        OnWindow(ui, [&] { EXPECT_EQ(progress->findChild<QLabel*>("percent")->text(), "100%"); });
         ui.ProgressSetPosition(40);
-        EXPECT_EQ(progress->findChild<QLabel*>("percent")->text(), "40%");
+        OnWindow(ui, [&] { EXPECT_EQ(progress->findChild<QLabel*>("percent")->text(), "40%"); });
         const std::optional<std::string> path = ui.AskSavePath(lastBackupPath);
         if (path) lastBackupPath = *path;
         ui.ShowMessage("Failed: Not all patches could be read from the KT-9 Device");
         EXPECT_FALSE(ui.AskYesNo(Question::Restart, "Restart?"));
         ui.ProgressClose();
-        EXPECT_TRUE(window_.isEnabled());
-        EXPECT_EQ(page_->findChild<QDialog*>(), nullptr);
+        OnWindow(ui, [&] { EXPECT_EQ(page_->findChild<QDialog*>(), nullptr); });
         return true;
       },
       {});
   QTest::mouseClick(Button(*page_, "Backup..."), Qt::LeftButton);
   EXPECT_TRUE(ran);
+  EXPECT_TRUE(window_.isEnabled());
   EXPECT_EQ(prompts_->saveInitialPath, "/home/user/old.kt9");
   EXPECT_EQ(state_.lastBackupPath, "/home/user/new.kt9");
   EXPECT_EQ(prompts_->messages,

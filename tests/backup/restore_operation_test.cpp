@@ -476,5 +476,68 @@ TEST_F(RestoreTest, SelectedRecordsAreWrittenAndEveryOneIsReadBack) {
   }
 }
 
+// A front end's plan: the owner sees the file (in the pedal's layout) beside
+// what the pedal holds, before anything is stored; only the records chosen
+// are written, the report says which were written and verified, and a
+// declined plan leaves the pedal and the safety folder untouched.
+TEST_F(RestoreTest, TheOwnersPlanDecidesWhatIsWritten) {
+  const std::string text = BackupFileText(RecordLayout::Legacy, 99, 91);
+  const PedalImage before = PedalImage::Random(0x0105, 92);
+  struct Case {
+    const char* what;
+    std::optional<RestoreSelection> answer;
+    std::vector<std::string> faults;
+    std::vector<int> verified;
+  };
+  RestoreSelection two;
+  two.system = false;
+  two.patchSlots = {2, 4};
+  const Case cases[] = {
+      {"patches 3 and 5", two, {}, {2, 4}},
+      {"patch 5 stored wrong", two, {"--fault", "bad-store:write@0x1A00"}, {2}},
+      {"declined", std::nullopt, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(SafetyFolder());
+    StartPedal(before, c.faults);
+    ui_ = ScriptedUi{};
+    ui_.openPath = WriteBackupFile(text);
+    RestoreReport report;
+    RestoreOptions options;
+    options.report = &report;
+    int asked = 0;
+    options.choose = [&](const RestorePlanInput& plan) {
+      ++asked;
+      EXPECT_EQ(plan.fileLayout, RecordLayout::Legacy);
+      EXPECT_EQ(plan.file.layout, RecordLayout::Extended);
+      EXPECT_FALSE(plan.losses.empty());
+      EXPECT_TRUE(plan.pedal.patches == before.CleanPatches(RecordLayout::Extended));
+      // Nothing is stored before the owner has answered.
+      EXPECT_FALSE(std::filesystem::exists(SafetyFolder()));
+      return c.answer;
+    };
+    const OperationOutcome outcome = RunRestore(ui_, options_, lastBackupPath_, options);
+    EXPECT_EQ(asked, 1);
+    PedalImage expected = before;
+    if (c.answer) {
+      const PedalImage all = AfterRestore(before, RecordLayout::Extended, text);
+      for (const int slot : two.patchSlots) expected.Put(*PatchAddress(slot), all.Patch(RecordLayout::Extended, slot));
+      EXPECT_EQ(ListSafetyBackups(SafetyFolder()).size(), 1u);
+      EXPECT_EQ(report.written, two.patchSlots);
+      EXPECT_FALSE(report.systemWritten);
+    } else {
+      EXPECT_EQ(outcome.error, OperationError::Cancelled);
+      EXPECT_TRUE(ui_.messages.empty());
+      EXPECT_TRUE(ListSafetyBackups(SafetyFolder()).empty());
+    }
+    EXPECT_EQ(report.verified, c.verified);
+    const std::vector<uint8_t> memory = MemoryAfterStop();
+    if (c.faults.empty()) {
+      EXPECT_TRUE(memory == expected.bytes);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kt9
