@@ -27,6 +27,7 @@ constexpr std::size_t kHeadBytes = 8;
 constexpr uint32_t kHeadAddressStep = 0x100;
 
 constexpr const char* kVerifyAnyhowEnding = "\r\nVerify anyhow?";
+constexpr const char* kConnectionLost = "The connection to the KT-9 was lost. Check the USB cable, then run the update again.";
 
 using SavedHead = std::array<uint8_t, kHeadBytes>;
 
@@ -284,6 +285,14 @@ void UpdateRun::Succeed() {
 OperationOutcome UpdateRun::ReportFailures() {
   std::string report = "KT-9 Update FAILED:\r\n";
   for (std::size_t i = 0; i < failures_.size(); ++i) report += failures_[i] + (i % 2 == 0 ? "\t" : "\r\n");
+  // With the port gone (a pulled cable) the failed exchange says nothing
+  // about the flash, and nothing more can be sent: the report says what
+  // happened instead of offering to declare the firmware verified.
+  if (link_.Lost()) {
+    failures_.push_back(kConnectionLost);
+    ui_.ShowMessage(report + "\r\n" + kConnectionLost);
+    return OperationOutcome{error_, failures_};
+  }
   report += kVerifyAnyhowEnding;
   // Declaring the firmware verified anyhow does not make the update a
   // success: the outcome stays the failure.

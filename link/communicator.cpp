@@ -74,6 +74,7 @@ bool Communicator::Fail(std::string hint) {
 
 void Communicator::Close() {
   open_ = false;
+  lost_ = false;
   port_.reset();
 }
 
@@ -102,6 +103,7 @@ bool Communicator::ReadTraced(std::size_t count, std::vector<uint8_t>& out, std:
   out.clear();
   if (port_ == nullptr) return false;
   const bool ok = port_->Read(count == 0 ? kQueueSize : count, out, firstByte);
+  if (!ok) lost_ = true;
   if (options_.trace) {
     if (ok) {
       WriteTrace(traceDirection, out.data(), out.size());

@@ -56,6 +56,11 @@ class Communicator : public ByteStream {
 
   const LinkOptions& Options() const override { return options_; }
 
+  // True once a read has failed since the port was opened: the port itself
+  // is gone (a pulled cable, a pedal switched off), not merely silent, and
+  // nothing more will cross it.
+  bool Lost() const { return lost_; }
+
   // Why the last Open failed beyond "not found" (for instance a port that
   // exists but cannot be opened); empty when there is nothing to add.
   const std::string& OpenHint() const { return openHint_; }
@@ -67,6 +72,7 @@ class Communicator : public ByteStream {
 
   LinkOptions options_;
   bool open_ = false;
+  bool lost_ = false;
   std::unique_ptr<SerialPort> port_;
   std::string portName_;
   std::string openHint_;

@@ -4,3 +4,6 @@ BUILD_PACKAGES=(cmake make g++ pkg-config libcli11-dev qt6-base-dev help2man)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev g++-mingw-w64-x86-64-posix dpkg-dev bash-completion srecord)
 # libFuzzer and the sanitizer run-times come with clang, not with g++.
 FUZZ_PACKAGES=(clang-16 libclang-rt-16-dev)
+# The USB stage (scripts/test-usb.sh) boots the packaged kernel in QEMU with a
+# static busybox in its initramfs; the kernel's modules may come compressed.
+USB_PACKAGES=(qemu-system-x86 linux-image-amd64 busybox-static cpio xz-utils)

@@ -195,6 +195,14 @@ void BootloaderMode::OnBytes(std::span<const uint8_t> bytes, PeerLink& link) {
   input_.clear();
 }
 
+void BootloaderMode::OnLineDropped() {
+  if (restarted_) {
+    if (afterRestart_) afterRestart_->OnLineDropped();
+    return;
+  }
+  input_.clear();
+}
+
 void BootloaderMode::Answer(const std::vector<uint8_t>& frame, PeerLink& link) {
   if (!IsValidBootFrame(frame, kBootRequestMark)) return;
   const uint8_t command = frame[kBootCommandOffset];

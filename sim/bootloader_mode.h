@@ -52,6 +52,7 @@ class BootloaderMode : public PeerMode {
   bool Start();
 
   void OnBytes(std::span<const uint8_t> bytes, PeerLink& link) override;
+  void OnLineDropped() override;
   void OnExit() override;
 
   const BootFlash& Flash() const { return flash_; }

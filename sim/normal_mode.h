@@ -30,6 +30,7 @@ class NormalMode : public PeerMode {
   static std::vector<std::string> RequestKinds() { return {"read", "write", "status"}; }
 
   void OnBytes(std::span<const uint8_t> bytes, PeerLink& link) override;
+  void OnLineDropped() override { input_.clear(); }
   void OnExit() override;
 
  private:

@@ -1,6 +1,6 @@
 // What the simulated pedal does with the bytes it receives. The pedal runs in
 // one mode at a time (normal mode answers the request protocol; a bootloader
-// mode can sit beside it); the pseudo-terminal, the pacing and the faults that
+// mode can sit beside it); the terminal, the pacing and the faults that
 // touch the line itself are shared plumbing (PeerLink).
 #pragma once
 
@@ -27,6 +27,9 @@ class PeerMode {
   virtual ~PeerMode() = default;
   // Bytes as they arrived from the PC, in order, in pieces of any size.
   virtual void OnBytes(std::span<const uint8_t> bytes, PeerLink& link) = 0;
+  // The PC's side went away (a pulled cable): the part of a request that
+  // came before will never be finished, and must not swallow the next one.
+  virtual void OnLineDropped() {}
   // The simulator is stopping.
   virtual void OnExit() {}
 };

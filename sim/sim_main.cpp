@@ -1,6 +1,7 @@
-// kt9-sim: a KT-9 pedal on a pseudo-terminal, for tests and demonstrations.
-// Prints the path of the terminal side as the first line of standard output,
-// then serves until SIGINT or SIGTERM.
+// kt9-sim: a KT-9 pedal on a pseudo-terminal (or, with --device, on an
+// existing terminal device such as a USB gadget's), for tests and
+// demonstrations. Prints the path the PC opens (or the device served) as the
+// first line of standard output, then serves until SIGINT or SIGTERM.
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -11,6 +12,7 @@
 #include <memory>
 
 #include "sim/bootloader_mode.h"
+#include "sim/device_link.h"
 #include "sim/fault_plan.h"
 #include "sim/normal_mode.h"
 #include "sim/pty_link.h"
@@ -32,6 +34,7 @@ void CatchStopSignals() {
 }
 
 struct SimOptions {
+  std::string devicePath;
   std::string linkPath;
   std::string memoryFile;
   std::string statsFile;
@@ -54,14 +57,33 @@ std::optional<uint16_t> ParseWord(const std::string& text) {
   return value;
 }
 
+// The device given, or a pseudo-terminal of our own; null with the reason
+// on stderr.
+std::unique_ptr<kt9::sim::SimLink> OpenLink(const std::string& devicePath) {
+  if (!devicePath.empty()) {
+    auto device = std::make_unique<kt9::sim::DeviceLink>(stopRequested, devicePath);
+    if (device->Open()) return device;
+    std::perror(("kt9-sim: " + devicePath).c_str());
+    return nullptr;
+  }
+  auto pty = std::make_unique<kt9::sim::PtyLink>(stopRequested);
+  if (pty->Create()) return pty;
+  std::perror("kt9-sim: pseudo-terminal");
+  return nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace kt9::sim;
-  CLI::App app{"kt9-sim: a KT-9 pedal in normal mode on a pseudo-terminal. Prints the terminal's path as "
-               "the first line of standard output, then serves until SIGINT or SIGTERM.",
+  CLI::App app{"kt9-sim: a KT-9 pedal in normal mode on a pseudo-terminal (or a --device). Prints the "
+               "terminal's path as the first line of standard output, then serves until SIGINT or SIGTERM.",
                "kt9-sim"};
   SimOptions o;
+  app.add_option("--device", o.devicePath,
+                 "Serve this existing terminal device (e.g. /dev/ttyGS0, a USB serial gadget's side) instead of "
+                 "a pseudo-terminal; set raw 8N1, and opened again after a hang-up (a pulled cable)")
+      ->type_name("PATH");
   app.add_option("--link", o.linkPath, "Also make a symbolic link PATH to the terminal (removed at exit)")
       ->type_name("PATH");
   app.add_option("--memory", o.memoryFile,
@@ -120,22 +142,20 @@ int main(int argc, char** argv) {
   o.normal.splitGap = std::chrono::milliseconds(o.splitGapMs);
 
   CatchStopSignals();
-  PtyLink link(stopRequested);
-  if (!link.Create()) {
-    std::perror("kt9-sim: pseudo-terminal");
-    return 1;
-  }
+  std::unique_ptr<SimLink> line = OpenLink(o.devicePath);
+  if (!line) return 1;
+  SimLink& link = *line;
   link.SetLineRate(o.lineRate);
   if (!o.linkPath.empty()) {
     std::error_code error;
     std::filesystem::remove(o.linkPath, error);
-    std::filesystem::create_symlink(link.TerminalPath(), o.linkPath, error);
+    std::filesystem::create_symlink(link.Path(), o.linkPath, error);
     if (error) {
       std::fprintf(stderr, "kt9-sim: cannot link %s: %s\n", o.linkPath.c_str(), error.message().c_str());
       return 1;
     }
   }
-  std::printf("%s\n", link.TerminalPath().c_str());
+  std::printf("%s\n", link.Path().c_str());
   std::fflush(stdout);
 
   std::unique_ptr<PeerMode> mode;
@@ -151,6 +171,7 @@ int main(int argc, char** argv) {
   }
   while (!stopRequested) {
     const std::vector<uint8_t> bytes = link.Receive(std::chrono::milliseconds(50));
+    if (link.TakeLineDrop()) mode->OnLineDropped();
     if (!bytes.empty()) mode->OnBytes(bytes, link);
   }
   // A request that reached the terminal before the stop is still taken (and

@@ -290,6 +290,24 @@ TEST(Update, FailedExchangesEndTheWorkWithTheirReport) {
   }
 }
 
+// A pulled cable: the exchange that failed is reported, then the lost
+// connection; with the port gone there is nothing to declare verified, so
+// nothing is asked.
+TEST(Update, APulledCableEndsTheReportWithTheLostConnection) {
+  UpdateBench bench({"--fault", "hang-up:write@0x1880"});
+  ASSERT_TRUE(bench.Open());
+  bench.WriteHex(Firmware(0x400, 0x800));
+  UpdateUi ui;
+  const OperationOutcome outcome = bench.Run(ui);
+  const char* failure = "Error: Failed writing to flash memory at adress [1880h]";
+  const char* lost = "The connection to the KT-9 was lost. Check the USB cable, then run the update again.";
+  EXPECT_EQ(outcome.error, OperationError::WriteFailed);
+  EXPECT_EQ(outcome.messages, (std::vector<std::string>{failure, lost}));
+  EXPECT_TRUE(ui.questions.empty());
+  EXPECT_EQ(ui.messages, std::vector<std::string>{std::string("KT-9 Update FAILED:\r\n") + failure + "\t\r\n" + lost});
+  EXPECT_EQ(ui.upgradeEnabled, (std::vector<bool>{false, true}));
+}
+
 // Ctrl-C on the command line: the update stops before the main program is
 // erased or between two of its blocks, asks nothing, and says what the pedal
 // holds.

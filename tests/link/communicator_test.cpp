@@ -46,6 +46,7 @@ TEST(Communicator, ReadsUnderThePedalsTimeOuts) {
   ASSERT_TRUE(link.ReadBytes(9, got));
   EXPECT_GE(Since(start), milliseconds(995));
   EXPECT_LT(Since(start), milliseconds(3000));
+  EXPECT_FALSE(link.Lost());  // a silent pedal is still there
 
   // Three bytes, then a pause: the read ends 100 ms after the third, long
   // before its limit of the reply wait + 20 ms a byte for 200 bytes.
@@ -124,6 +125,7 @@ TEST(Communicator, AHungUpPortFailsTheReadAtOnce) {
   const auto start = Clock::now();
   EXPECT_FALSE(link.ReadBytes(1000, got));  // its time-out would be 20 s
   EXPECT_LT(Since(start), milliseconds(2000));
+  EXPECT_TRUE(link.Lost());
 
   // The same through a request: an unplugged pedal ends it with a failure.
   test::SimProcess sim({"--fault", "hang-up:read@1"});

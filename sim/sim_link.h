@@ -1,0 +1,47 @@
+// The line as the simulator's main loop serves it: what the modes send
+// through (PeerLink), plus receiving, the line's pace and the bytes counted
+// each way. One kind per way of reaching the PC: a pseudo-terminal of the
+// simulator's own (PtyLink) or an existing terminal device (DeviceLink).
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sim/line_clock.h"
+#include "sim/peer_mode.h"
+
+namespace kt9::sim {
+
+class SimLink : public PeerLink {
+ public:
+  // The terminal the PC opens, or the device served.
+  virtual const std::string& Path() const = 0;
+
+  // Waits up to `timeout` for bytes from the PC; an empty vector when none
+  // came. Nothing once the line was hung up.
+  virtual std::vector<uint8_t> Receive(std::chrono::milliseconds timeout) = 0;
+
+  // True once for each time the PC's side went away (a pulled cable) since
+  // the last call: a request cut off then will never be finished.
+  virtual bool TakeLineDrop() { return false; }
+
+  // The line at `baud` (10 bits a byte), both ways: replies go out at that
+  // pace, and received bytes are taken only once the line could have
+  // carried them. 0: as fast as the terminal goes.
+  void SetLineRate(unsigned baud) { clock_.SetRate(baud); }
+
+  // Bytes that crossed the line so far, each way.
+  uint64_t BytesReceived() const { return received_; }
+  uint64_t BytesSent() const { return sent_; }
+
+  void Pause(std::chrono::milliseconds duration) override { clock_.Pause(duration); }
+
+ protected:
+  LineClock clock_;
+  uint64_t received_ = 0;
+  uint64_t sent_ = 0;
+};
+
+}  // namespace kt9::sim
