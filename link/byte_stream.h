@@ -36,6 +36,10 @@ class ByteStream {
   // stream handed to an operation is open; one closed under it is not.
   virtual bool IsOpen() const { return true; }
 
+  // Whether a read has failed since the stream was opened: the port is gone
+  // (the cable pulled), not merely silent. Nothing more can be asked then.
+  virtual bool Lost() const { return false; }
+
   // The operation is done with the pedal: a port is closed, so the pedal is
   // free (for another program, or to be unplugged) before the user is asked
   // anything more. Nothing is sent afterwards.

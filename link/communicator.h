@@ -59,7 +59,7 @@ class Communicator : public ByteStream {
   // True once a read has failed since the port was opened: the port itself
   // is gone (a pulled cable, a pedal switched off), not merely silent, and
   // nothing more will cross it.
-  bool Lost() const { return lost_; }
+  bool Lost() const override { return lost_; }
 
   // Why the last Open failed beyond "not found" (for instance a port that
   // exists but cannot be opened); empty when there is nothing to add.

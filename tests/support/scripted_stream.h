@@ -35,6 +35,7 @@ class ScriptedStream : public ByteStream {
 
   // The link is gone: reads fail from now on.
   void HangUp() { hungUp_ = true; }
+  bool Lost() const override { return hungUp_; }
 
   const std::vector<Bytes>& Written() const { return written_; }
   int Reads() const { return reads_; }
