@@ -17,7 +17,8 @@ namespace {
 OperationOutcome JudgeRecords(const PedalRecords& records, OperationUi& ui) {
   const std::string wayOut = "\r\nNothing was saved. " + RetryThenCheckCable("backup");
   if (!records.systemRead) {
-    return Fail(ui, OperationError::ReadFailed, "Failed: Could not read the System settings from the KT-9 Device" + wayOut);
+    return Fail(ui, OperationError::ReadFailed,
+                "Failed: Could not read the System settings from the KT-9 Device" + wayOut);
   }
   if (records.patches.size() < kPatchSlots) {
     return Fail(ui, OperationError::ReadFailed, "Failed: Not all patches could be read from the KT-9 Device" + wayOut);

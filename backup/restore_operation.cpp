@@ -342,7 +342,9 @@ std::string ClosingMessage(int errors, const ReadBackReport& readBack, const Res
            : !differing.empty() ? "Failed: Not all data reads back as it was written"
                                 : "Failed: Not all data could be read back from the KT-9 Device";
     if (!differing.empty()) text += "\r\nRead back different from the file: " + JoinedList(differing, ", ") + ".";
-    if (!readBack.unread.empty()) text += NotReadBackLine(JoinedList(readBack.unread, ", "), readBack.pedalGone, errors == 0);
+    if (!readBack.unread.empty()) {
+      text += NotReadBackLine(JoinedList(readBack.unread, ", "), readBack.pedalGone, errors == 0);
+    }
   }
   if (safetyPath) text += "\r\nWhat the KT-9 held before is saved in " + *safetyPath;
   if (!contents.losses.empty()) {
