@@ -17,7 +17,8 @@ struct AcceptedBackup {
 };
 
 // Refuses a text the reader does not recognise, one with more patches than
-// the pedal's 99 slots, and one that was cut short (see CheckCompleteness).
+// the pedal's 99 slots, one that was cut short (see CheckCompleteness), and
+// one with a patch that lacks fields every backup holds (missing_fields.h).
 AcceptedBackup AcceptBackupText(const std::string& path, std::string_view text);
 
 }  // namespace kt9

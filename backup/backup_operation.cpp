@@ -5,6 +5,7 @@
 #include "backup/file_io.h"
 #include "backup/operation_steps.h"
 #include "backup/pedal_records.h"
+#include "common/next_steps.h"
 #include "link/device_requests.h"
 
 namespace kt9 {
@@ -14,11 +15,13 @@ namespace {
 // Nothing but a complete set is saved: a backup without a patch would
 // restore an empty slot over the owner's patch.
 OperationOutcome JudgeRecords(const PedalRecords& records, OperationUi& ui) {
+  const std::string wayOut = "\r\nNothing was saved. " + RetryThenCheckCable("backup");
   if (!records.systemRead) {
-    return Fail(ui, OperationError::ReadFailed, "Failed: Could not read the System settings from the KT-9 Device");
+    return Fail(ui, OperationError::ReadFailed,
+                "Failed: Could not read the System settings from the KT-9 Device" + wayOut);
   }
   if (records.patches.size() < kPatchSlots) {
-    return Fail(ui, OperationError::ReadFailed, "Failed: Not all patches could be read from the KT-9 Device");
+    return Fail(ui, OperationError::ReadFailed, "Failed: Not all patches could be read from the KT-9 Device" + wayOut);
   }
   return {};
 }
@@ -37,7 +40,9 @@ OperationOutcome SaveBackup(const std::string& path, const PedalRecords& records
   std::string error;
   if (!WriteFileAtomically(path, text, &error)) {
     return Fail(ui, OperationError::SaveFailed,
-                "Failed: The backup could not be saved.\r\n" + error + "\r\nA file that was there before is unchanged.");
+                "Failed: The backup could not be saved.\r\n" + error +
+                    "\r\nA file that was there before is unchanged.\r\nRun the backup again and save it to another "
+                    "folder.");
   }
   const std::optional<std::string> saved = ReadWholeFile(path, &error);
   if (!saved || *saved != text) {

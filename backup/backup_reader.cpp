@@ -278,11 +278,26 @@ std::optional<BackupContents> ReadBackupText(std::string_view text) {
   return contents;
 }
 
-FileCompleteness CheckCompleteness(std::string_view text, const BackupContents& contents) {
+std::vector<std::string_view> PatchElements(std::string_view text) {
+  constexpr std::string_view kListTag = "<PATCH_VEC>";
+  const std::size_t open = FindTag(text, kListTag, 0);
+  if (open == std::string_view::npos) return {};
+  std::string_view list = text.substr(open + kListTag.size());
+  if (const std::size_t close = FindTag(list, "</PATCH_VEC>", 0); close != std::string_view::npos) {
+    list = list.substr(0, close);
+  }
+  std::vector<std::string_view> patches;
+  for (auto match = FindElement(list, "PATCH", 0); match; match = FindElement(list, "PATCH", match->endTag)) {
+    patches.push_back(match->content);
+  }
+  return patches;
+}
+
+FileCompleteness CheckCompleteness(std::string_view text) {
   FileCompleteness completeness;
   const std::size_t root = text.find(kRootTag);
   completeness.rootClosed = root != std::string_view::npos && text.find(kRootEndTag, root) != std::string_view::npos;
-  completeness.patches = contents.patches.size();
+  completeness.patches = PatchElements(text).size();
   return completeness;
 }
 

@@ -102,10 +102,20 @@ inline constexpr std::size_t kMostPatchesRead = 256;
 // lacks whole patches, or its end, counts as cut.
 struct FileCompleteness {
   bool rootClosed = false;
+  // Whole PATCH elements, counted to the end of the text and past
+  // kMostPatchesRead: a refusal says what the file holds, not where the
+  // reader stopped.
   std::size_t patches = 0;
   bool Complete() const { return rootClosed && patches >= static_cast<std::size_t>(kPatchSlots); }
 };
-FileCompleteness CheckCompleteness(std::string_view text, const BackupContents& contents);
+FileCompleteness CheckCompleteness(std::string_view text);
+
+// The contents of the whole PATCH elements of the patch list, in file order,
+// however many there are. The list runs from <PATCH_VEC> to </PATCH_VEC>, or
+// to the end of a text cut short, so a cut list still gives the patches
+// before the cut; a patch cut in half is not one. As for the reader, a
+// "<PATCH>" inside a name is no patch.
+std::vector<std::string_view> PatchElements(std::string_view text);
 
 // What a cut file lacks, in words for the user ("it ends before its closing
 // </KT-9> tag and holds only 50 of the 99 patches"); empty for a complete one.

@@ -41,7 +41,12 @@ std::optional<RecordLayout> ChoosePedalLayout(DeviceRequests& requests, ByteStre
   if (!version) version = requests.ReadVersionWord();
   if (version) {
     const std::optional<RecordLayout> layout = LayoutForVersion(*version);
-    if (!layout) failure = Fail(ui, OperationError::UnsupportedFirmware, kUnsupportedFirmwareMessage);
+    if (!layout) {
+      failure = Fail(ui, OperationError::UnsupportedFirmware,
+                     std::string(kUnsupportedFirmwareMessage) +
+                         "\r\nNothing was changed on the KT-9. Back it up or restore it with a newer version of "
+                         "this program.");
+    }
     return layout;
   }
   if (AnswersAsBootloader(link)) {

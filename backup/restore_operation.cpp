@@ -15,7 +15,9 @@
 #include "backup/layout_conversion.h"
 #include "backup/operation_steps.h"
 #include "backup/pedal_records.h"
+#include "backup/restore_messages.h"
 #include "backup/safety_store.h"
+#include "common/next_steps.h"
 #include "link/device_requests.h"
 
 namespace kt9 {
@@ -41,12 +43,14 @@ std::optional<RestoreContents> LoadForPedal(const std::string& path, RecordLayou
   const std::optional<std::string> text = ReadWholeFile(path, &error);
   if (!text) {
     failure = Fail(ui, OperationError::RefusedFile,
-                   "Failed: The backup file could not be read.\r\n" + error + "\r\n" + kNothingWritten);
+                   "Failed: The backup file could not be read.\r\n" + error + "\r\n" + kNothingWritten + "\r\n" +
+                       kRefusedFileNextStep);
     return std::nullopt;
   }
   AcceptedBackup accepted = AcceptBackupText(path, *text);
   if (!accepted.contents) {
-    failure = Fail(ui, OperationError::RefusedFile, "Failed: " + accepted.refusal + " " + kNothingWritten);
+    failure = Fail(ui, OperationError::RefusedFile,
+                   "Failed: " + accepted.refusal + " " + kNothingWritten + "\r\n" + kRefusedFileNextStep);
     return std::nullopt;
   }
   std::optional<BackupContents>& contents = accepted.contents;
@@ -79,7 +83,8 @@ std::optional<PedalBefore> ReadPedalBefore(DeviceRequests& requests, OperationUi
   if (!AllRead(records)) {
     failure = Fail(ui, OperationError::ReadFailed, "Failed: The safety backup could not be made: the KT-9 did not give " +
                    std::string(records.systemRead ? "" : "its system settings and ") + "all its patches (" +
-                   std::to_string(records.patches.size()) + " of 99 read). " + kNothingWritten);
+                   std::to_string(records.patches.size()) + " of 99 read). " + kNothingWritten + "\r\n" +
+                   RetryThenCheckCable("restore"));
     return std::nullopt;
   }
   std::string text;
@@ -91,7 +96,9 @@ std::optional<PedalBefore> ReadPedalBefore(DeviceRequests& requests, OperationUi
                                      "hold. "
                                    : "the KT-9's system settings do not mark the record layout its firmware version "
                                      "selected (did it answer the version read?). ") +
-                   kNothingWritten);
+                   kNothingWritten + "\r\n" +
+                   (check.readable ? "Rename that patch on the KT-9, then run the restore again."
+                                   : RetryThenCheckCable("restore")));
     return std::nullopt;
   }
   return PedalBefore{std::move(records), std::move(text)};
@@ -107,7 +114,8 @@ std::optional<std::string> StoreSafetyText(const std::string& text, OperationUi&
   }
   if (!path) {
     failure = Fail(ui, OperationError::SaveFailed,
-                   "Failed: The safety backup could not be saved.\r\n" + error + "\r\n" + kNothingWritten);
+                   "Failed: The safety backup could not be saved.\r\n" + error + "\r\n" + kNothingWritten +
+                       "\r\nMake that folder writable, or free space on its disk, then run the restore again.");
   }
   return path;
 }
@@ -228,42 +236,50 @@ std::string StoppedMessage(const WriteReport& count, const RestoreSelection& sel
   return text;
 }
 
-// Why the writing stopped and where the pedal stands now.
+// Why the writing stopped and where the records stand now. A record the
+// pedal took but stayed busy storing is neither written nor not: it is said
+// to be not confirmed stored.
 std::string DescribeStop(const WriteReport& report, const RestoreSelection& selection, const LinkOptions& options) {
   const std::string record =
       report.stoppedAt < 0 ? std::string("the system settings") : "patch " + std::to_string(report.stoppedAt + 1);
+  const bool stuck = report.stop == WriteReport::Stop::kStillBusy;
   std::string text = kNotAllWritten;
-  std::string advice;
-  if (report.stop == WriteReport::Stop::kLinkGone) {
+  if (!stuck) {
     text += "\r\nThe KT-9 stopped answering while " + record + (report.stoppedAt < 0 ? " were" : " was") + " written.";
-    advice = "Check the USB connection, then restore the backup again.";
   } else {
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%g", std::chrono::duration<double>(options.pacing.busyLimit).count());
     text += "\r\nThe KT-9 was still busy storing " + record + " after " + seconds + " seconds.";
-    advice = "Switch the KT-9 off and on again, then restore the backup again.";
   }
   std::vector<std::string> written, notWritten;
-  if (selection.system) (report.systemWritten ? written : notWritten).push_back("the system settings");
+  if (selection.system && report.systemWritten) written.push_back("the system settings");
+  if (selection.system && !report.systemWritten && !(stuck && report.stoppedAt < 0)) {
+    notWritten.push_back("the system settings");
+  }
   if (!report.written.empty()) written.push_back(PatchNumbers(report.written));
-  if (!report.notWritten.empty()) notWritten.push_back(PatchNumbers(report.notWritten));
+  std::vector<int> patchesNotWritten = report.notWritten;
+  if (stuck) std::erase(patchesNotWritten, report.stoppedAt);
+  if (!patchesNotWritten.empty()) notWritten.push_back(PatchNumbers(patchesNotWritten));
   const auto joined = [](const std::vector<std::string>& items) {
     return items.empty() ? std::string("nothing") : items.size() == 1 ? items[0] : items[0] + " and " + items[1];
   };
-  return text + "\r\nWritten: " + joined(written) + ".\r\nNot written: " + joined(notWritten) + ".\r\n" + advice;
+  if (!written.empty() || !stuck) text += "\r\nWritten: " + joined(written) + ".";
+  if (stuck) text += "\r\nNot confirmed stored: " + record + ".";
+  return text + "\r\nNot written: " + joined(notWritten) + ".";
 }
 
-enum class ReadBackResult { kSame, kDiffers, kGone };
+enum class ReadBackResult { kSame, kDiffers, kUnanswered, kGone };
 
 // A record that cannot be read is followed by one status poll, as a write
 // is: a pedal that does not answer that either is gone, and every further
-// record would only wait out its time-outs.
+// record would only wait out its time-outs. Either way the record was not
+// read back, which says nothing about whether it differs.
 ReadBackResult ReadsBackAs(DeviceRequests& requests, uint16_t address, const Record& written) {
   Record read(written.size(), 0);
   if (requests.ReadBlock(CMD_READ, REPLY_READ, address, read)) {
     return read == written ? ReadBackResult::kSame : ReadBackResult::kDiffers;
   }
-  return requests.ReadStatus() ? ReadBackResult::kDiffers : ReadBackResult::kGone;
+  return requests.ReadStatus() ? ReadBackResult::kUnanswered : ReadBackResult::kGone;
 }
 
 // The records that did not read back as written (or were not read), by slot.
@@ -272,12 +288,21 @@ struct ReadBackMarks {
   std::vector<int> patches;
 };
 
-// Every record written, read back and compared byte for byte: the names of
-// those that do not come back as written (or not at all). Once the pedal is
-// gone the rest are named together, unread.
-std::vector<std::string> ReadBack(DeviceRequests& requests, OperationUi& ui, const BackupContents& contents,
-                                  const RestoreSelection& selection, ReadBackMarks& marks) {
-  std::vector<std::string> differing;
+// What the read-back found, by record name.
+struct ReadBackReport {
+  std::vector<std::string> differing;  // read back, and not as written
+  std::vector<std::string> unread;     // the pedal did not answer their reads
+  bool pedalGone = false;              // it stopped answering: the rest were named unread without asking
+
+  bool Failed() const { return !differing.empty() || !unread.empty(); }
+};
+
+// Every record written, read back and compared byte for byte; `marks` gets
+// the slots that did not come back as written. Once the pedal is gone the
+// rest are named together, unread.
+ReadBackReport ReadBack(DeviceRequests& requests, OperationUi& ui, const BackupContents& contents,
+                        const RestoreSelection& selection, ReadBackMarks& marks) {
+  ReadBackReport report;
   ui.ProgressSetStatus("Reading the data back");
   if (selection.system) {
     const ReadBackResult result = ReadsBackAs(requests, kSystemAddress, contents.system);
@@ -285,13 +310,14 @@ std::vector<std::string> ReadBack(DeviceRequests& requests, OperationUi& ui, con
     marks.system = result != ReadBackResult::kSame;
     if (result == ReadBackResult::kGone) {
       marks.patches = selection.patchSlots;
-      differing.push_back(selection.patchSlots.empty()
-                              ? "the system settings (the KT-9 stopped answering)"
-                              : "the system settings and " + PatchNumbers(selection.patchSlots) +
-                                    " (the KT-9 stopped answering)");
-      return differing;
+      report.unread.push_back(selection.patchSlots.empty()
+                                  ? "the system settings"
+                                  : "the system settings and " + PatchNumbers(selection.patchSlots));
+      report.pedalGone = true;
+      return report;
     }
-    if (result == ReadBackResult::kDiffers) differing.push_back("the system settings");
+    if (result == ReadBackResult::kDiffers) report.differing.push_back("the system settings");
+    if (result == ReadBackResult::kUnanswered) report.unread.push_back("the system settings");
   }
   for (std::size_t i = 0; i < selection.patchSlots.size(); ++i) {
     const int slot = selection.patchSlots[i];
@@ -307,12 +333,14 @@ std::vector<std::string> ReadBack(DeviceRequests& requests, OperationUi& ui, con
                            selection.patchSlots.end());
       const std::vector<int> rest(selection.patchSlots.begin() + static_cast<std::ptrdiff_t>(i),
                                   selection.patchSlots.end());
-      differing.push_back(PatchNumbers(rest) + " (the KT-9 stopped answering)");
-      return differing;
+      report.unread.push_back(PatchNumbers(rest));
+      report.pedalGone = true;
+      return report;
     }
-    if (result == ReadBackResult::kDiffers) differing.push_back("patch " + std::to_string(slot + 1));
+    if (result == ReadBackResult::kDiffers) report.differing.push_back("patch " + std::to_string(slot + 1));
+    if (result == ReadBackResult::kUnanswered) report.unread.push_back("patch " + std::to_string(slot + 1));
   }
-  return differing;
+  return report;
 }
 
 std::string JoinedList(const std::vector<std::string>& items, const char* separator) {
@@ -328,21 +356,36 @@ std::string WrittenRecords(const RestoreSelection& selection) {
 }
 
 // The closing message: the quoted verdict first, then what was checked,
-// where the safety backup lies and what the conversion left out.
-std::string ClosingMessage(int errors, const std::vector<std::string>& differing, const RestoreSelection& selection,
+// where the safety backup lies and what the conversion left out; a failure
+// ends with what to do next.
+std::string ClosingMessage(int errors, const ReadBackReport& readBack, const RestoreSelection& selection,
                            const std::optional<std::string>& safetyPath, const RestoreContents& contents) {
   std::string text;
-  if (errors == 0 && differing.empty()) {
+  const std::vector<std::string>& differing = readBack.differing;
+  const bool failed = errors > 0 || readBack.Failed();
+  if (!failed) {
     text = "Completed: All data written ok!\r\n" + WrittenRecords(selection) + " were written and verified.";
   } else {
-    text = errors > 0 ? kNotAllWritten : "Failed: Not all data reads back as it was written";
+    text = errors > 0 ? kNotAllWritten
+           : !differing.empty() ? "Failed: Not all data reads back as it was written"
+                                : "Failed: Not all data could be read back from the KT-9 Device";
     if (!differing.empty()) text += "\r\nRead back different from the file: " + JoinedList(differing, ", ") + ".";
+    if (!readBack.unread.empty()) {
+      text += NotReadBackLine(JoinedList(readBack.unread, ", "), readBack.pedalGone, errors == 0);
+    }
   }
   if (safetyPath) text += "\r\nWhat the KT-9 held before is saved in " + *safetyPath;
   if (!contents.losses.empty()) {
     text += std::string("\r\nThe ") + LayoutName(contents.records.layout) +
             " layout of this KT-9 cannot hold these settings of the file, so they were left out: " +
             JoinedList(contents.losses, "; ") + ".";
+  }
+  if (failed) {
+    const RestoreAgain again = errors > 0           ? RestoreAgain::kFinish
+                               : !differing.empty() ? RestoreAgain::kRewrite
+                                                    : RestoreAgain::kWriteCheck;
+    text += "\r\n" + RestoreNextStep(readBack.pedalGone ? PedalAfterRestore::kGone : PedalAfterRestore::kAnswering,
+                                      again, safetyPath.has_value());
   }
   return text;
 }
@@ -426,19 +469,21 @@ OperationOutcome RunRestore(ByteStream& link, OperationUi& ui, std::string& last
   if (report.userStopped) return Fail(ui, OperationError::Stopped, StoppedMessage(report, selection, safetyPath));
   if (report.stop != WriteReport::Stop::kNone) {
     // Nothing more is asked of a pedal that is gone or stuck: no read-back.
+    const bool gone = report.stop == WriteReport::Stop::kLinkGone;
     std::string message = DescribeStop(report, selection, link.Options());
     if (safetyPath) message += "\r\nWhat the KT-9 held before is saved in " + *safetyPath;
-    const OperationError error =
-        report.stop == WriteReport::Stop::kLinkGone ? OperationError::NoAnswer : OperationError::WriteFailed;
-    return Fail(ui, error, message);
+    message += "\r\n" + RestoreNextStep(gone ? PedalAfterRestore::kGone : PedalAfterRestore::kStuckBusy,
+                                         RestoreAgain::kFinish, safetyPath.has_value());
+    return Fail(ui, gone ? OperationError::NoAnswer : OperationError::WriteFailed, message);
   }
   const int errors = report.errors;
   ReadBackMarks marks;
-  const std::vector<std::string> differing = ReadBack(requests, ui, contents->records, selection, marks);
+  const ReadBackReport readBack = ReadBack(requests, ui, contents->records, selection, marks);
   Report(restore.report, report, &marks);
-  const std::string message = ClosingMessage(errors, differing, selection, safetyPath, *contents);
+  const std::string message = ClosingMessage(errors, readBack, selection, safetyPath, *contents);
   if (errors > 0) return Fail(ui, OperationError::WriteFailed, message);
-  if (!differing.empty()) return Fail(ui, OperationError::VerificationFailed, message);
+  if (!readBack.differing.empty()) return Fail(ui, OperationError::VerificationFailed, message);
+  if (!readBack.unread.empty()) return Fail(ui, OperationError::NotReadBack, message);
   ui.ShowMessage(message);
   return {};
 }

@@ -53,10 +53,13 @@ struct RestoreOptions {
 // Runs one restore over `link`, an open stream to the pedal. The file is
 // chosen through the ui's open prompt and becomes `lastBackupPath`. A file
 // that cannot be read, is not a KT-9 Backup file, was cut short (no closing
-// root tag, fewer than 99 patches) or holds more patches than the pedal's 99
-// slots is refused before anything is written. The pedal is backed up first;
-// every record written is read back and compared byte for byte, and only a
-// restore whose records all came back the same completes.
+// root tag, fewer than 99 patches), holds more patches than the pedal's 99
+// slots or has a patch that lacks fields every backup holds is refused
+// before anything is written. The pedal is backed up first; every record
+// written is read back and compared byte for byte, and only a restore whose
+// records all came back the same completes. A read-back the pedal did not
+// answer is told apart from one that came back different (NotReadBack,
+// VerificationFailed). Every failure's message ends with what to do next.
 OperationOutcome RunRestore(ByteStream& link, OperationUi& ui, std::string& lastBackupPath,
                             const RestoreOptions& options = {});
 

@@ -12,6 +12,10 @@ int ExitStatus(const OperationOutcome& outcome) {
       return kExitNoDevice;
     case OperationError::VerificationFailed:
       return kExitVerification;
+    // Nothing was found to differ: a read-back the pedal did not answer is
+    // no failed verification.
+    case OperationError::NotReadBack:
+      return kExitFailure;
     case OperationError::WrongMode:
       return kExitWrongMode;
     case OperationError::Stopped:

@@ -164,7 +164,7 @@ std::optional<BackupContents> LoadBackupFile(const std::string& path) {
   }
   // What is there can still be looked at, but the owner must know that a
   // restore would refuse the file.
-  const FileCompleteness completeness = CheckCompleteness(*text, *contents);
+  const FileCompleteness completeness = CheckCompleteness(*text);
   if (!completeness.Complete()) {
     std::fprintf(stderr, "%s was cut short: %s. A restore would refuse it.\n", path.c_str(),
                  DescribeIncompleteFile(completeness).c_str());

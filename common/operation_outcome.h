@@ -25,6 +25,7 @@ enum class OperationError {
   SaveFailed,           // the backup file could not be written or does not read back
   WriteFailed,          // records or flash could not be written into the pedal
   VerificationFailed,   // what was written does not read back as written
+  NotReadBack,          // written and stored, but the pedal did not answer the read-back: not known to differ
 };
 
 struct OperationOutcome {

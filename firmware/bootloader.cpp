@@ -107,6 +107,11 @@ std::optional<BootVersion> QueryBootVersion(ByteStream& link) {
                      DecodeNibblePair(p[6], p[7])};
 }
 
+bool BootloaderAnswers(ByteStream& link) {
+  // The shortest reply is enough: a version reply is still read to its end.
+  return ExchangeFrame(link, BL_GET_VERSION, {}, kAckReplyLength, 1, ReplyWait(link)).has_value();
+}
+
 std::optional<FlashBlock> ReadFlashBlock(ByteStream& link, uint32_t address) {
   std::vector<uint8_t> parameters;
   AppendBlockWordCount(parameters);

@@ -57,6 +57,11 @@ std::optional<std::vector<uint8_t>> ExchangeFrame(ByteStream& link, uint8_t comm
 
 // One attempt, never repeated: one lost reply is a failure.
 std::optional<BootVersion> QueryBootVersion(ByteStream& link);
+// One version query after a failed exchange: true when any valid reply comes
+// back, whatever command it repeats (a late answer to the request that
+// failed shows the bootloader is there as well as its version does). Tells a
+// pedal that refused something from one that is gone.
+bool BootloaderAnswers(ByteStream& link);
 // The block at a program-counter address, as stored (256 image bytes).
 std::optional<FlashBlock> ReadFlashBlock(ByteStream& link, uint32_t address);
 bool WriteFlashBlock(ByteStream& link, uint32_t address, const FlashBlock& block);

@@ -12,6 +12,7 @@
 #include "firmware/hex_reader.h"
 #include "firmware/program_folder.h"
 #include "firmware/target_device.h"
+#include "firmware/update_messages.h"
 
 namespace kt9 {
 
@@ -27,7 +28,6 @@ constexpr std::size_t kHeadBytes = 8;
 constexpr uint32_t kHeadAddressStep = 0x100;
 
 constexpr const char* kVerifyAnyhowEnding = "\r\nVerify anyhow?";
-constexpr const char* kConnectionLost = "The connection to the KT-9 was lost. Check the USB cable, then run the update again.";
 
 using SavedHead = std::array<uint8_t, kHeadBytes>;
 
@@ -136,6 +136,9 @@ class UpdateRun {
   bool ReadBackBlock(uint32_t address, const FlashBlock& written, std::size_t count,
                      bool (*tolerated)(std::size_t offset, uint8_t written, uint8_t read));
   bool Failure(OperationError error, std::string text);
+  // Every erase goes through here: from the first one on, the pedal's
+  // firmware is no longer whole.
+  bool Erase(uint8_t pageCount, uint32_t address);
 
   ByteStream& link_;
   const FirmwareImage& image_;
@@ -143,12 +146,18 @@ class UpdateRun {
   std::array<SavedHead, kSavedHeads> heads_{};
   std::vector<std::string> failures_;
   OperationError error_ = OperationError::None;
+  bool flashTouched_ = false;
 };
 
 bool UpdateRun::Failure(OperationError error, std::string text) {
   if (error_ == OperationError::None) error_ = error;
   failures_.push_back(std::move(text));
   return false;
+}
+
+bool UpdateRun::Erase(uint8_t pageCount, uint32_t address) {
+  flashTouched_ = true;
+  return EraseFlashPages(link_, pageCount, address);
 }
 
 bool UpdateRun::GoOn(const char* state) {
@@ -183,7 +192,7 @@ bool UpdateRun::WriteMainSegment() {
   const std::size_t firstPage = segment->start / kPageBytes;
   const std::size_t end = segment->start + segment->Blocks() * kBlockBytes;
   const std::size_t pages = (end + kPageBytes - 1) / kPageBytes - firstPage;
-  if (!EraseFlashPages(link_, static_cast<uint8_t>(pages), static_cast<uint32_t>(segment->start / 2))) {
+  if (!Erase(static_cast<uint8_t>(pages), static_cast<uint32_t>(segment->start / 2))) {
     return Failure(OperationError::WriteFailed, "Error: Failed erasing flash memory");
   }
   for (std::size_t n = 0; n < segment->Blocks(); ++n) {
@@ -223,7 +232,7 @@ bool UpdateRun::WriteVectorSegment() {
   const std::optional<Segment> segment = VectorSegment(image_);
   if (!segment) return true;
   ui_.PumpMessages();
-  if (!EraseFlashPages(link_, 1, static_cast<uint32_t>(segment->start / 2))) {
+  if (!Erase(1, static_cast<uint32_t>(segment->start / 2))) {
     return Failure(OperationError::WriteFailed, "Error: Failed erasing flash memory");
   }
   for (std::size_t z = 0; z < segment->Blocks(); ++z) {
@@ -281,25 +290,31 @@ void UpdateRun::Succeed() {
   ui_.ShowMessage("Turn KT-9 OFF and then back ON again, to restart in normal mode.");
 }
 
-// The entries go two to a line, a tab between them.
+// The report, then what to do next. A failed exchange is followed by one
+// version query: a pedal that does not answer that either is gone, and
+// there is nobody to declare the firmware verified to or to restart, so it
+// is not asked about. A block that read back wrong was answered: no query.
 OperationOutcome UpdateRun::ReportFailures() {
-  std::string report = "KT-9 Update FAILED:\r\n";
-  for (std::size_t i = 0; i < failures_.size(); ++i) report += failures_[i] + (i % 2 == 0 ? "\t" : "\r\n");
-  // With the port gone (a pulled cable) the failed exchange says nothing
-  // about the flash, and nothing more can be sent: the report says what
-  // happened instead of offering to declare the firmware verified.
-  if (link_.Lost()) {
-    failures_.push_back(kConnectionLost);
-    ui_.ShowMessage(report + "\r\n" + kConnectionLost);
+  // A port that is gone (a pulled cable) cannot even be asked.
+  if (link_.Lost() || (error_ != OperationError::VerificationFailed && !BootloaderAnswers(link_))) {
+    const std::string gone = PedalGoneDuringUpdate(flashTouched_);
+    ui_.ShowMessage(FailureReport(failures_) + "\r\n" + gone);
+    failures_.push_back(gone);
     return OperationOutcome{error_, failures_};
   }
-  report += kVerifyAnyhowEnding;
   // Declaring the firmware verified anyhow does not make the update a
   // success: the outcome stays the failure.
-  if (ui_.AskYesNo(Question::VerifyAnyhow, report)) {
+  UpdateEnd end{flashTouched_, false};
+  if (ui_.AskYesNo(Question::VerifyAnyhow, FailureReport(failures_) + kVerifyAnyhowEnding)) {
     SendVerifyOK(link_);  // the user has decided; its answer changes nothing
-    if (ui_.AskYesNo(Question::Restart, kRestartQuestion)) SendRestart(link_);
+    if (ui_.AskYesNo(Question::Restart, kRestartQuestion)) {
+      SendRestart(link_);
+      end.restarted = true;
+    }
   }
+  const std::string next = UpdateNextStep(end);
+  ui_.ShowMessage(next);
+  failures_.push_back(next);
   return OperationOutcome{error_, failures_};
 }
 

@@ -44,7 +44,9 @@ inline constexpr std::size_t kVectorSegmentLast = 0x401;   // the vector area en
 
 // Completed when the update ran to the end without a failure (whatever the
 // user answered to the restart); otherwise the kind of the first failure and,
-// for a failed exchange, the entries of the failure report. Early refusals, a
+// for a failed exchange, the entries of the failure report, then its last
+// line: what to do next. A pedal that stopped answering is told apart from
+// one that refused: only the latter is asked "Verify anyhow?". Early refusals, a
 // closed link and a HEX file that does not load send nothing to the pedal.
 // The ui's SetUpdateRunning brackets everything after the early refusals.
 OperationOutcome RunUpdate(ByteStream& link, UpdateRequest& request, OperationUi& ui);

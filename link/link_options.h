@@ -42,7 +42,12 @@ struct RequestPacing {
   std::chrono::milliseconds afterSystemWrite{500};  // after the system record is stored
   std::chrono::milliseconds betweenBusyPolls{10};   // a busy pedal is asked again this soon
   std::chrono::milliseconds betweenEmptyAcks{0};    // after an empty read for a patch write's ack
-  std::chrono::milliseconds busyLimit{30000};       // a pedal busy for longer has failed the write
+  // A pedal busy for longer has failed the write. Storing a record takes the
+  // pedal milliseconds; five seconds is a thousand times that, and still
+  // ends the restore of a pedal stuck busy well within ten seconds of the
+  // write that stuck it, instead of the half minute an owner would not sit
+  // through.
+  std::chrono::milliseconds busyLimit{5000};
 };
 
 // How a Communicator finds and watches its port.

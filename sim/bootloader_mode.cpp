@@ -108,8 +108,6 @@ void AddBootloaderOptions(CLI::App& app, BootloaderOptions& options) {
       ->capture_default_str();
   app.add_option("--flash", options.flashFile, "Raw flash image (offset = image byte index), loaded at start, saved at exit")
       ->type_name("FILE");
-  app.add_option("--log", options.logFile, "Write one line per bootloader request to this file, in order")
-      ->type_name("FILE");
   app.add_option("--verify-mismatch", options.mismatchBlock,
                  "Reads of the block at this address (e.g. 0x80) come back with bytes 9 and 12 altered")
       ->type_name("ADDR");

@@ -28,7 +28,7 @@ struct BootloaderOptions {
   std::string bootloaderVersion = "1.2";  // MAJOR.MINOR; 0.0 says "not in programming mode"
   std::string firmwareVersion = "2.3";    // MAJOR.MINOR of the firmware installed
   std::string flashFile;         // raw image; loaded at start, saved at exit
-  std::string logFile;           // one line per request, in order
+  std::string logFile;           // one line per request, in order (the simulator's --log)
   std::string mismatchBlock;             // block address (0x80 or 128) whose reads come back altered
   bool silentAfterVerify = false;         // from VerifyOK on, nothing is answered
   std::vector<std::string> shortReplies;  // REQUEST[@N|@0xADDR]: a valid reply cut short

@@ -33,6 +33,17 @@ const char* KindOf(uint8_t command) {
 NormalMode::NormalMode(PedalMemory memory, NormalModeOptions options, FaultPlan faults)
     : memory_(std::move(memory)), options_(std::move(options)), faults_(std::move(faults)) {}
 
+NormalMode::~NormalMode() {
+  if (log_ != nullptr) std::fclose(log_);
+}
+
+bool NormalMode::Start() {
+  if (options_.logFile.empty()) return true;
+  log_ = std::fopen(options_.logFile.c_str(), "w");
+  if (log_ == nullptr) std::fprintf(stderr, "kt9-sim: cannot write the log %s\n", options_.logFile.c_str());
+  return log_ != nullptr;
+}
+
 std::optional<NormalMode::Request> NormalMode::NextRequest() {
   for (;;) {
     const auto start = std::find(input_.begin(), input_.end(), kFrameStart);
@@ -70,6 +81,10 @@ void NormalMode::Answer(const Request& request, PeerLink& link) {
   const std::optional<FaultKind> fault = faults_.Take(kind, request.address);
   if (options_.verbose) {
     std::fprintf(stderr, "kt9-sim: %s 0x%04X %u%s\n", kind, request.address, request.length, fault ? " (fault)" : "");
+  }
+  if (log_ != nullptr) {
+    std::fprintf(log_, "%s 0x%04X %u\n", kind, request.address, request.length);
+    std::fflush(log_);  // tests read the log while the simulator still runs
   }
   if (fault == FaultKind::kGoSilent) silent_ = true;
   if (silent_) return;  // switched off: the request is neither taken nor answered

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,11 +21,18 @@ struct NormalModeOptions {
   unsigned busyPolls = 1;                 // status polls answered busy after each write
   std::chrono::milliseconds splitGap{150};  // longer than the PC's 100 ms inter-byte time-out
   bool verbose = false;                   // one line per request on stderr
+  std::string logFile;                    // empty: no log; else one line per request, in order
 };
 
 class NormalMode : public PeerMode {
  public:
   NormalMode(PedalMemory memory, NormalModeOptions options, FaultPlan faults);
+  ~NormalMode() override;
+  NormalMode(const NormalMode&) = delete;
+  NormalMode& operator=(const NormalMode&) = delete;
+
+  // Opens the request log, if any; false with a reason on stderr.
+  bool Start();
 
   // The request kinds faults can select.
   static std::vector<std::string> RequestKinds() { return {"read", "write", "status"}; }
@@ -55,6 +63,7 @@ class NormalMode : public PeerMode {
   unsigned busyLeft_ = 0;
   bool busyForever_ = false;
   bool silent_ = false;  // switched off: nothing is answered any more
+  std::FILE* log_ = nullptr;
 };
 
 }  // namespace kt9::sim

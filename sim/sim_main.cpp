@@ -38,6 +38,7 @@ struct SimOptions {
   std::string linkPath;
   std::string memoryFile;
   std::string statsFile;
+  std::string logFile;
   std::string versionWord = "0x0105";
   unsigned lineRate = 0;
   unsigned splitGapMs = 150;
@@ -111,6 +112,10 @@ int main(int argc, char** argv) {
                  "At exit write the bytes that crossed the line to FILE: \"received N\" and \"sent N\" lines")
       ->type_name("FILE");
   app.add_flag("--verbose", o.normal.verbose, "One line per request on standard error");
+  app.add_option("--log", o.logFile,
+                 "Write one line per request to this file, in order, as it arrives (answered or not): the "
+                 "request kind and address, and the length (normal mode) or page count (erase)")
+      ->type_name("FILE");
   AddBootloaderOptions(app, o.boot);
   try {
     app.parse(argc, argv);
@@ -139,6 +144,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   o.normal.memoryFile = o.memoryFile;
+  // The log is the first mode's: after a restart the bootloader's log ends.
+  (o.boot.enabled ? o.boot.logFile : o.normal.logFile) = o.logFile;
   o.normal.splitGap = std::chrono::milliseconds(o.splitGapMs);
 
   CatchStopSignals();
@@ -167,7 +174,9 @@ int main(int argc, char** argv) {
     if (!boot->Start()) return 1;
     mode = std::move(boot);
   } else {
-    mode = std::make_unique<NormalMode>(std::move(memory), o.normal, std::move(plan));
+    auto normal = std::make_unique<NormalMode>(std::move(memory), o.normal, std::move(plan));
+    if (!normal->Start()) return 1;
+    mode = std::move(normal);
   }
   while (!stopRequested) {
     const std::vector<uint8_t> bytes = link.Receive(std::chrono::milliseconds(50));

@@ -193,6 +193,47 @@ TEST_F(FlashPageFaultTest, FailedLaterVerifyLeavesTheUpgradeDisabled) {
   EXPECT_EQ(page_->Verified(), 0) << "every upgrade attempt ends unverified";
 }
 
+// An update cut off in the main program: the pedal gone gets its report and
+// the way out, no question; one that refused a block is asked "Verify
+// anyhow?", then told what to do next.
+class FlashPageCutOffTest : public FlashPageTest {
+ protected:
+  explicit FlashPageCutOffTest(const char* fault) : FlashPageTest({"--fault", fault}) {
+    std::ofstream hex(folder_.File("KT-9 V2.4.hex"), std::ios::binary);
+    sim::TestFirmwareOptions firmware;
+    firmware.mainBytes = 0x800;
+    sim::WriteTestFirmware(firmware, hex);
+  }
+};
+class FlashPageGoneTest : public FlashPageCutOffTest {
+ protected:
+  FlashPageGoneTest() : FlashPageCutOffTest("go-silent:write@0x1880") {}
+};
+class FlashPageRefusedTest : public FlashPageCutOffTest {
+ protected:
+  FlashPageRefusedTest() : FlashPageCutOffTest("no-answer:write@0x1880") {}
+};
+
+TEST_F(FlashPageGoneTest, APedalGoneIsNotAskedToVerify) {
+  Click(Id::kVerify);
+  Click(Id::kUpgrade);
+  EXPECT_TRUE(prompts_->questions.empty());
+  ASSERT_EQ(prompts_->messages.size(), 1u);
+  EXPECT_TRUE(prompts_->messages[0].starts_with("KT-9 Update FAILED:\r\n")) << prompts_->messages[0];
+  EXPECT_TRUE(prompts_->messages[0].ends_with(
+      "run the update again. Until the update has run to its end, the KT-9 can only start in programming mode."))
+      << prompts_->messages[0];
+}
+
+TEST_F(FlashPageRefusedTest, ARefusedBlockIsAskedAboutThenToldTheWayOn) {
+  Click(Id::kVerify);
+  Click(Id::kUpgrade);
+  ASSERT_EQ(prompts_->questions.size(), 1u);
+  EXPECT_TRUE(prompts_->questions[0].ends_with("\r\nVerify anyhow?"));
+  EXPECT_EQ(prompts_->messages, std::vector<std::string>{"The update did not finish: the KT-9 stays in programming "
+                                                         "mode. Run the update again without switching it off."});
+}
+
 TEST(FlashPageAlone, VerifyReportsEveryAnswer) {
   const struct {
     std::vector<std::string> simArgs;  // empty: no pedal at all

@@ -99,14 +99,17 @@ TEST_F(BackupTest, SavesExactlyTheWritersTextOfThePedalsRecords) {
 // The reading stops at the first record that cannot be read: the bar stands
 // at the records read before it.
 TEST_F(BackupTest, AMissingRecordSavesNothing) {
+  const std::string wayOut =
+      "\r\nNothing was saved. Run the backup again; if it fails the same way, check the USB cable, then run kt9 "
+      "ports to see that the KT-9 is found.";
   struct Case {
     const char* fault;
-    const char* message;
+    std::string message;
     int advances;
   } const cases[] = {
-      {"no-answer:read@0x0A00", "Failed: Could not read the System settings from the KT-9 Device", 0},
-      {"no-answer:read@0x1400", "Failed: Not all patches could be read from the KT-9 Device", 2},
-      {"bad-checksum:read@0xD600", "Failed: Not all patches could be read from the KT-9 Device", 99},
+      {"no-answer:read@0x0A00", "Failed: Could not read the System settings from the KT-9 Device" + wayOut, 0},
+      {"no-answer:read@0x1400", "Failed: Not all patches could be read from the KT-9 Device" + wayOut, 2},
+      {"bad-checksum:read@0xD600", "Failed: Not all patches could be read from the KT-9 Device" + wayOut, 99},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
@@ -209,6 +212,7 @@ TEST_F(BackupTest, ASaveThatCannotBeWrittenKeepsTheOldFileAndSaysSo) {
   EXPECT_TRUE(ui_.messages[0].starts_with("Failed: The backup could not be saved.")) << ui_.messages[0];
   EXPECT_NE(ui_.messages[0].find(path), std::string::npos);
   EXPECT_NE(ui_.messages[0].find("too large"), std::string::npos) << ui_.messages[0];
+  EXPECT_TRUE(ui_.messages[0].ends_with("\r\nRun the backup again and save it to another folder."));
   EXPECT_EQ(FileText(path), "the old backup");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.Path()), {}), 2);  // no temporary left
 }

@@ -320,34 +320,49 @@ TEST(BackupReader, APatchTagInANameAddsNoPatch) {
 }
 
 // A file cut short, at any place, or holding fewer than the 99 patches is
-// told apart from a whole one, and the words say what is missing.
+// told apart from a whole one, and the words say what is missing: the whole
+// patches before the cut, counted in the text (the reader finds no patch
+// list without its end tag), and every patch of a list longer than the
+// reader reads.
 TEST(BackupReader, CutFilesAreToldApartFromWholeOnes) {
   Record system = MakeSystemRecord(X);
   WriteU16(system, 0, 2000);
   const std::vector<Record> patches(99, MakePatchRecord(X));
   const std::string whole = Write(X, system, patches);
   const std::string fifty = Write(X, system, std::vector<Record>(50, MakePatchRecord(X)));
+  // Where patch n (from 1) starts.
+  const auto patchStart = [&](int n) {
+    std::size_t at = 0;
+    for (int i = 0; i < n; ++i) at = whole.find("<PATCH>", at + 1);
+    return at;
+  };
+  const std::string many = Write(X, system, std::vector<Record>(300, MakePatchRecord(X)));
   const struct {
     const char* what;
     std::string text;
     const char* missing;  // empty: complete
+    std::size_t patches;
   } cases[] = {
-      {"whole", whole, ""},
+      {"whole", whole, "", 99},
       {"inside the system record", whole.substr(0, whole.find("<GK_SET_VEC>")),
-       "it ends before its closing </KT-9> tag and holds only 0 of the 99 patches"},
-      {"between patches", whole.substr(0, whole.find("<PATCH>", whole.size() / 2)),
-       "it ends before its closing </KT-9> tag and holds only 0 of the 99 patches"},
+       "it ends before its closing </KT-9> tag and holds only 0 of the 99 patches", 0},
+      {"between patches", whole.substr(0, patchStart(41)),
+       "it ends before its closing </KT-9> tag and holds only 40 of the 99 patches", 40},
+      {"inside patch 2", whole.substr(0, patchStart(2) + 40),
+       "it ends before its closing </KT-9> tag and holds only 1 of the 99 patches", 1},
       {"inside the last patch", whole.substr(0, whole.size() - 200),
-       "it ends before its closing </KT-9> tag and holds only 0 of the 99 patches"},
-      {"after the patch list", whole.substr(0, whole.rfind("</KT-9>")),
-       "it ends before its closing </KT-9> tag"},
-      {"50 patches", fifty, "it holds only 50 of the 99 patches"},
+       "it ends before its closing </KT-9> tag and holds only 98 of the 99 patches", 98},
+      {"after the patch list", whole.substr(0, whole.rfind("</KT-9>")), "it ends before its closing </KT-9> tag", 99},
+      {"50 patches", fifty, "it holds only 50 of the 99 patches", 50},
+      {"300 patches, more than the reader reads", many, "", 300},
+      {"300 patches, cut", many.substr(0, many.size() - 200),
+       "it ends before its closing </KT-9> tag", 299},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto contents = ReadBackupText(c.text);
-    ASSERT_TRUE(contents);
-    const FileCompleteness completeness = CheckCompleteness(c.text, *contents);
+    ASSERT_TRUE(ReadBackupText(c.text));
+    const FileCompleteness completeness = CheckCompleteness(c.text);
+    EXPECT_EQ(completeness.patches, c.patches);
     EXPECT_EQ(completeness.Complete(), std::string_view(c.missing).empty());
     EXPECT_EQ(DescribeIncompleteFile(completeness), c.missing);
   }

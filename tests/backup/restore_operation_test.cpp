@@ -18,6 +18,7 @@
 #include "backup/operation_steps.h"
 #include "firmware/pedal_mode.h"
 #include "backup/safety_store.h"
+#include "common/next_steps.h"
 #include "tests/backup/pedal_image.h"
 #include "tests/backup/scripted_ui.h"
 #include "tests/support/sim_process.h"
@@ -222,33 +223,43 @@ TEST_F(RestoreTest, NeverWritesUnderAGuessedLayout) {
 }
 
 // A pedal that stops answering, or stays busy, ends the restore at once, and
-// the message says what the pedal now holds.
+// the message says what the pedal now holds and, last, what to do next. A
+// record the pedal took but never said it had stored is told apart from
+// those written and those not written.
 TEST_F(RestoreTest, StopsWhenThePedalIsGoneOrStaysBusy) {
   const std::string file = BackupFileText(RecordLayout::Extended, 99, 71);
+  const std::string orSafety = " run the restore again to finish it, or restore the safety backup to go back to what "
+                               "the KT-9 held before.";
+  const std::string gone = std::string(kPedalGoneStep) + "; then" + orSafety;
+  const std::string stuck = "Switch the KT-9 off and on again, then" + orSafety;
   struct Case {
     const char* fault;
     int patchesTaken;  // the first patches the pedal holds afterwards, -1: not even the system record
     OperationError error;
     const char* message;
+    const std::string& nextStep;
   } const cases[] = {
       {"go-silent:write@1", -1, OperationError::NoAnswer,
        "Failed: Not all data could be written to the KT-9 Device\r\n"
        "The KT-9 stopped answering while the system settings were written.\r\n"
        "Written: nothing.\r\n"
-       "Not written: the system settings and patches 1 to 99.\r\n"
-       "Check the USB connection, then restore the backup again."},
+       "Not written: the system settings and patches 1 to 99.", gone},
       {"go-silent:write@5", 3, OperationError::NoAnswer,
        "Failed: Not all data could be written to the KT-9 Device\r\n"
        "The KT-9 stopped answering while patch 4 was written.\r\n"
        "Written: the system settings and patches 1 to 3.\r\n"
-       "Not written: patches 4 to 99.\r\n"
-       "Check the USB connection, then restore the backup again."},
+       "Not written: patches 4 to 99.", gone},
       {"busy-forever:write@3", 2, OperationError::WriteFailed,
        "Failed: Not all data could be written to the KT-9 Device\r\n"
        "The KT-9 was still busy storing patch 2 after 0.5 seconds.\r\n"
        "Written: the system settings and patch 1.\r\n"
-       "Not written: patches 2 to 99.\r\n"
-       "Switch the KT-9 off and on again, then restore the backup again."},
+       "Not confirmed stored: patch 2.\r\n"
+       "Not written: patches 3 to 99.", stuck},
+      {"busy-forever:write@1", 0, OperationError::WriteFailed,
+       "Failed: Not all data could be written to the KT-9 Device\r\n"
+       "The KT-9 was still busy storing the system settings after 0.5 seconds.\r\n"
+       "Not confirmed stored: the system settings.\r\n"
+       "Not written: patches 1 to 99.", stuck},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
@@ -257,10 +268,11 @@ TEST_F(RestoreTest, StopsWhenThePedalIsGoneOrStaysBusy) {
     ui_ = ScriptedUi{};
     ui_.openPath = WriteBackupFile(file);
     EXPECT_EQ(RunRestore(ui_, options_, lastBackupPath_).error, c.error);
-    // The safety backup's place follows.
+    // The safety backup's place follows, then the way out.
     ASSERT_EQ(ui_.messages.size(), 1u);
     EXPECT_TRUE(ui_.messages[0].starts_with(std::string(c.message) + "\r\nWhat the KT-9 held before is saved in "))
         << ui_.messages[0];
+    EXPECT_TRUE(ui_.messages[0].ends_with(".kt9\r\n" + c.nextStep)) << ui_.messages[0];
     const PedalImage after = c.patchesTaken < 0 ? before
                              : AfterRestore(before, RecordLayout::Extended,
                                             BackupFileText(RecordLayout::Extended, c.patchesTaken, 71));
@@ -268,21 +280,32 @@ TEST_F(RestoreTest, StopsWhenThePedalIsGoneOrStaysBusy) {
   }
 }
 
-// A file that cannot be read, is no backup, or would reach past the last
-// patch slot is refused before the first write: the pedal keeps every byte.
+// A file that cannot be read, is no backup, would reach past the last patch
+// slot, or lacks what every backup holds is refused before the first write:
+// the pedal keeps every byte. The counts are those of the file.
 TEST_F(RestoreTest, FilesThePedalMustNotTakeAreRefusedBeforeAnyWrite) {
   const std::string whole = BackupFileText(RecordLayout::Legacy, 99, 41);
   std::string hundred = whole;
   const std::size_t lastPatch = hundred.rfind("<PATCH>");
   const std::size_t vectorEnd = hundred.find("</PATCH_VEC>");
-  hundred.insert(vectorEnd, hundred.substr(lastPatch, vectorEnd - lastPatch));
-  const char* cutShort =
-      "Failed: BACKUP is not a whole KT-9 Backup file: it ends before its closing </KT-9> tag and holds only 0 of "
-      "the 99 patches. The file may have been cut short. ";
+  const std::string onePatch = hundred.substr(lastPatch, vectorEnd - lastPatch);
+  hundred.insert(vectorEnd, onePatch);
+  std::string many = whole;
+  for (int i = 99; i < 300; ++i) many.insert(many.find("</PATCH_VEC>"), onePatch);
+  std::size_t patch51 = 0;
+  for (int i = 0; i < 51; ++i) patch51 = whole.find("<PATCH>", patch51 + 1);
+  std::string tagged = whole;
+  std::size_t name = 0;
+  for (int i = 0; i < 5; ++i) name = tagged.find("<patch_name>", name + 1);
+  tagged.insert(name + std::string_view("<patch_name>").size(), "AB</PATCH>CD");
+  const auto cutShort = [](int patches) {
+    return "Failed: BACKUP is not a whole KT-9 Backup file: it ends before its closing </KT-9> tag and holds only " +
+           std::to_string(patches) + " of the 99 patches. The file may have been cut short. ";
+  };
   struct Case {
     const char* what;
     std::optional<std::string> text;  // nothing: no file at the path
-    const char* starts;
+    std::string starts;
   } const cases[] = {
       {"missing file", std::nullopt, "Failed: The backup file could not be read.\r\nCannot open "},
       {"no root element", "<SYSTEM_T><sysconfig_id>1000</sysconfig_id></SYSTEM_T>",
@@ -292,12 +315,20 @@ TEST_F(RestoreTest, FilesThePedalMustNotTakeAreRefusedBeforeAnyWrite) {
        "(legacy layout) or 2000 (extended layout) is expected. "},
       {"100 patches", hundred,
        "Failed: BACKUP holds 100 patches, more than the 99 the KT-9 has room for, so the file was refused. "},
-      {"cut inside the system record", whole.substr(0, whole.find("<MIDI_ASSIGN_VEC>")), cutShort},
-      {"cut between patches", whole.substr(0, whole.find("<PATCH>", whole.size() / 2)), cutShort},
-      {"cut inside a patch", whole.substr(0, whole.size() - 300), cutShort},
+      // More than the reader reads: the refusal counts them all.
+      {"300 patches", many,
+       "Failed: BACKUP holds 300 patches, more than the 99 the KT-9 has room for, so the file was refused. "},
+      {"cut inside the system record", whole.substr(0, whole.find("<MIDI_ASSIGN_VEC>")), cutShort(0)},
+      {"cut between patches", whole.substr(0, patch51), cutShort(50)},
+      {"cut inside the last patch", whole.substr(0, whole.size() - 300), cutShort(98)},
       {"50 patches", BackupFileText(RecordLayout::Legacy, 50, 43),
        "Failed: BACKUP is not a whole KT-9 Backup file: it holds only 50 of the 99 patches. The file may have been "
        "cut short. "},
+      // A name edited to hold </PATCH> ends patch 5 after its patch_id.
+      {"a patch that lacks fields", tagged,
+       "Failed: BACKUP is not a whole KT-9 Backup file: patch 5 lacks fields that every backup holds (patch_name, "
+       "patch_bpm_local, patch_bpm and 12 more), which a restore would set to zero. A name edited to hold a tag such "
+       "as </PATCH> ends its patch early. "},
   };
   const PedalImage before = PedalImage::Random(0x0105, 42);
   StartPedal(before);
@@ -312,7 +343,9 @@ TEST_F(RestoreTest, FilesThePedalMustNotTakeAreRefusedBeforeAnyWrite) {
     std::string starts = c.starts;
     if (const auto at = starts.find("BACKUP"); at != std::string::npos) starts.replace(at, 6, dir_.File("backup.kt9"));
     EXPECT_TRUE(ui_.messages[0].starts_with(starts)) << ui_.messages[0];
-    EXPECT_TRUE(ui_.messages[0].ends_with("Nothing was written to the KT-9 Device.")) << ui_.messages[0];
+    EXPECT_TRUE(ui_.messages[0].ends_with("Nothing was written to the KT-9 Device.\r\nRestore another backup file "
+                                          "instead."))
+        << ui_.messages[0];
     EXPECT_EQ(ui_.opened, 0);
   }
   EXPECT_TRUE(MemoryAfterStop() == before.bytes);
@@ -322,7 +355,9 @@ TEST_F(RestoreTest, FilesThePedalMustNotTakeAreRefusedBeforeAnyWrite) {
 // its firmware is too new; the restore does not even ask for a file.
 TEST_F(RestoreTest, NoPedalAndAnUnknownFirmwareStopBothOperations) {
   const std::vector<std::string> noPedal{"Device not found", "Sorry could not contact the KT-9. Check the USB connection."};
-  const std::vector<std::string> tooNew{"Sorry this program does not suport your firmware version"};
+  const std::vector<std::string> tooNew{
+      "Sorry this program does not suport your firmware version\r\nNothing was changed on the KT-9. Back it up or "
+      "restore it with a newer version of this program."};
   const PedalImage before = PedalImage::Random(0x0300, 51);
   StartPedal(before);
   LinkOptions nowhere = options_;
@@ -429,26 +464,37 @@ TEST_F(RestoreTest, SelectedRecordsAreWrittenAndEveryOneIsReadBack) {
   RestoreSelection some;
   some.system = false;
   some.patchSlots = *ParsePatchNumbers("1-10,17");
+  const std::string rewrite = "\r\nRun the restore again to write those records once more.";
+  const std::string unchecked = " Every record was stored, but these were not checked against the file.\r\n";
+  const std::string readAgain = "un the restore again to write and check those records once more.";
+  using E = OperationError;
   struct Case {
     const char* what;
     RestoreSelection selection;
     std::vector<std::string> faults;
-    const char* message;
+    std::string message;
+    OperationError error;
   } const cases[] = {
       {"patches 1-10 and 17", some, {},
-       "Completed: All data written ok!\r\n11 patches were written and verified."},
+       "Completed: All data written ok!\r\n11 patches were written and verified.", E::None},
       {"a patch stored wrong", RestoreSelection::Everything(), {"--fault", "bad-store:write@0x1400"},
-       "Failed: Not all data reads back as it was written\r\nRead back different from the file: patch 2."},
+       "Failed: Not all data reads back as it was written\r\nRead back different from the file: patch 2." + rewrite,
+       E::VerificationFailed},
       {"the system and a patch stored wrong", RestoreSelection::Everything(),
        {"--fault", "bad-store:write@0x0A00", "--fault", "bad-store:write@0xD600"},
        "Failed: Not all data reads back as it was written\r\nRead back different from the file: the system "
-       "settings, patch 99."},
+       "settings, patch 99." + rewrite, E::VerificationFailed},
+      // A read the pedal did not answer says nothing about what it holds:
+      // not read back, apart from what reads back different.
+      {"a read-back not answered", RestoreSelection::Everything(), {"--fault", "no-answer:read@0x1400"},
+       "Failed: Not all data could be read back from the KT-9 Device\r\nNot read back (the KT-9 did not answer): "
+       "patch 2." + unchecked + "R" + readAgain, E::NotReadBack},
       // Nothing more is asked of a pedal that has gone: the rest is named
       // unread instead of each record waiting out its time-outs.
       {"the pedal goes silent during the read-back", RestoreSelection::Everything(),
        {"--fault", "go-silent:read@0x1400"},
-       "Failed: Not all data reads back as it was written\r\nRead back different from the file: patches 2 to 99 "
-       "(the KT-9 stopped answering)."},
+       "Failed: Not all data could be read back from the KT-9 Device\r\nNot read back (the KT-9 stopped answering): "
+       "patches 2 to 99." + unchecked + kPedalGoneStep + "; then r" + readAgain, E::NotReadBack},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -459,11 +505,10 @@ TEST_F(RestoreTest, SelectedRecordsAreWrittenAndEveryOneIsReadBack) {
     RestoreOptions options;
     options.selection = c.selection;
     options.safetyBackup = false;
-    EXPECT_EQ(RunRestore(ui_, options_, lastBackupPath_, options).error,
-              c.faults.empty() ? OperationError::None : OperationError::VerificationFailed);
+    EXPECT_EQ(RunRestore(ui_, options_, lastBackupPath_, options).error, c.error);
     EXPECT_EQ(ui_.messages, std::vector<std::string>{c.message});
     const std::size_t records = (c.selection.system ? 1 : 0) + c.selection.patchSlots.size();
-    const bool gone = std::string(c.message).find("stopped answering") != std::string::npos;
+    const bool gone = c.message.find("stopped answering") != std::string::npos;
     // Written all, read back the system record and patches 1 and 2.
     EXPECT_EQ(ui_.advances, static_cast<int>(gone ? records + 3 : 2 * records));
     if (c.faults.empty()) {

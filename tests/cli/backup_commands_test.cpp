@@ -76,15 +76,16 @@ TEST(BackupCommands, FailuresExitWithTheirStatusAndMessage) {
   std::FILE* junk = std::fopen(dir.File("junk.kt9").c_str(), "w");
   std::fputs("not a backup", junk);
   std::fclose(junk);
+  const std::string tooNew =
+      "Sorry this program does not suport your firmware version\nNothing was changed on the KT-9. Back it up or "
+      "restore it with a newer version of this program.\n";
   struct Case {
     std::string args;
     int status;
     std::string err;
   } const cases[] = {
-      {"--port " + sim.Port() + " backup " + dir.File("x.kt9"), 1,
-       "Sorry this program does not suport your firmware version\n"},
-      {"--port " + sim.Port() + " restore " + dir.File("junk.kt9"), 1,
-       "Sorry this program does not suport your firmware version\n"},
+      {"--port " + sim.Port() + " backup " + dir.File("x.kt9"), 1, tooNew},
+      {"--port " + sim.Port() + " restore " + dir.File("junk.kt9"), 1, tooNew},
       {"--port " + dir.File("nowhere") + " restore " + dir.File("junk.kt9"), 3,
        "Device not found\n" + dir.File("nowhere") + " does not exist.\nSorry could not contact the KT-9. Check the USB "
        "connection.\n"},

@@ -147,7 +147,9 @@ TEST_F(FilesCommands, ConvertRefusesWhatCouldLoseData) {
   const std::string whole = WholeFixture("whole.kt9");
   const std::string tagged = WholeFixture("tagged.kt9", "<pat_inp_set0>5");
   std::string cut = *ReadWholeFile(whole);
-  cut.resize(cut.size() / 2);
+  std::size_t patch41 = 0;
+  for (int i = 0; i < 41; ++i) patch41 = cut.find("<PATCH>", patch41 + 1);
+  cut.resize(patch41);
   ASSERT_TRUE(WriteFileAtomically(PathOf("cut.kt9"), cut));
   const struct {
     const char* what;
@@ -160,7 +162,7 @@ TEST_F(FilesCommands, ConvertRefusesWhatCouldLoseData) {
        "written; name another OUT.\n"},
       {"IN as OUT by another name", whole, (folder_ / "." / "whole.kt9").string(), kExitUsage, "IN and OUT are the same file"},
       {"cut short", PathOf("cut.kt9"), PathOf("out.kt9"), kExitFailure,
-       PathOf("cut.kt9") + " is not a whole KT-9 Backup file: it ends before its closing </KT-9> tag and holds only 0 "
+       PathOf("cut.kt9") + " is not a whole KT-9 Backup file: it ends before its closing </KT-9> tag and holds only 40 "
        "of the 99 patches. The file may have been cut short. Nothing was written.\n"},
       {"two patches", kFixture, PathOf("out.kt9"), kExitFailure, "holds only 2 of the 99 patches"},
       {"a name the extended layout misreads", tagged, PathOf("out.kt9"), kExitFailure,

@@ -2,6 +2,7 @@
 // holds afterwards, the order of the exchanges (the simulator's request log),
 // the progress bar, and every message and question of the update.
 #include "firmware/update_procedure.h"
+#include "firmware/update_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <optional>
 
+#include "common/next_steps.h"
 #include "firmware/hex_reader.h"
 #include "sim/test_firmware.h"
 #include "tests/firmware/hex_lines.h"
@@ -185,9 +187,18 @@ TEST(Update, CompletedUpdatesLeaveTheFlashAsItMustBe) {
   }
 }
 
+// What the update says last after a failure, by how far it got.
+constexpr const char* kNotFinished =
+    "The update did not finish: the KT-9 stays in programming mode. Run the update again without switching it off.";
+constexpr const char* kRestartedUnfinished =
+    "The update did not finish, and the KT-9 was restarted all the same. If it does not start normally, switch it "
+    "off, hold the 'A' foot switch down while switching it on, and run the update again.";
+constexpr const char* kNothingWritten =
+    "Nothing was written: the KT-9 still holds its firmware and stays in programming mode. Run the update again.";
+
 // A block that reads back wrong, in the vector area or in the main program,
 // is reported with every wrong byte, and VerifyOK goes out only when the
-// user answers Yes to "Verify anyhow?".
+// user answers Yes to "Verify anyhow?"; what to do next follows.
 TEST(Update, VerificationFailureIsReportedWithEveryWrongByte) {
   // The pedal's read of block 0x80 comes back with bytes 9 and 12 flipped.
   const uint8_t written9 = sim::TestFirmwareByte(0x109, 1), written12 = sim::TestFirmwareByte(0x10C, 1);
@@ -219,15 +230,17 @@ TEST(Update, VerificationFailureIsReportedWithEveryWrongByte) {
     std::vector<Question> ids;
     std::vector<std::string> tail;  // the exchanges after that read
     std::size_t entries;            // of the failure report
+    const char* nextStep;
   } cases[] = {
-      {"vector, No", vectorMismatch, toVectorRead, {false}, {vectorReport}, {Question::VerifyAnyhow}, {}, 3},
+      {"vector, No", vectorMismatch, toVectorRead, {false}, {vectorReport}, {Question::VerifyAnyhow}, {}, 3,
+       kNotFinished},
       {"vector, Yes, No", vectorMismatch, toVectorRead, {true, false}, {vectorReport, kRestartQuestion}, askedBoth,
-       {"verify"}, 3},
+       {"verify"}, 3, kNotFinished},
       {"vector, Yes, Yes", vectorMismatch, toVectorRead, {true, true}, {vectorReport, kRestartQuestion}, askedBoth,
-       {"verify", "restart"}, 3},
-      {"main, No", mainStoredWrong, toMainRead, {false}, {mainReport}, {Question::VerifyAnyhow}, {}, 2},
+       {"verify", "restart"}, 3, kRestartedUnfinished},
+      {"main, No", mainStoredWrong, toMainRead, {false}, {mainReport}, {Question::VerifyAnyhow}, {}, 2, kNotFinished},
       {"main, Yes, No", mainStoredWrong, toMainRead, {true, false}, {mainReport, kRestartQuestion}, askedBoth,
-       {"verify"}, 2},
+       {"verify"}, 2, kNotFinished},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -239,10 +252,11 @@ TEST(Update, VerificationFailureIsReportedWithEveryWrongByte) {
     // Verified anyhow or not, the update failed.
     const OperationOutcome outcome = bench.Run(ui);
     EXPECT_EQ(outcome.error, OperationError::VerificationFailed);
-    EXPECT_EQ(outcome.messages.size(), c.entries);
+    ASSERT_EQ(outcome.messages.size(), c.entries + 1);
+    EXPECT_EQ(outcome.messages.back(), c.nextStep);
     EXPECT_EQ(ui.questions, c.questions);
     EXPECT_EQ(ui.questionIds, c.ids);
-    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(ui.messages, std::vector<std::string>{c.nextStep});
     std::vector<std::string> requests = c.requests;
     requests.insert(requests.end(), c.tail.begin(), c.tail.end());
     EXPECT_EQ(bench.Requests(), requests);
@@ -252,47 +266,76 @@ TEST(Update, VerificationFailureIsReportedWithEveryWrongByte) {
 }
 
 // The first failed exchange ends the work and is the report's one entry.
+// One version query then tells a pedal that refused from one that is gone:
+// only the first is asked "Verify anyhow?"; both are told what to do next.
 TEST(Update, FailedExchangesEndTheWorkWithTheirReport) {
   using E = OperationError;
+  const std::string goneFirst = "The KT-9 stopped answering, so nothing more was sent to it.\r\n" +
+                                std::string(kPedalGoneStep) + "; then run the update again.";
+  const std::string goneAfterErase =
+      goneFirst + " Until the update has run to its end, the KT-9 can only start in programming mode.";
+  const std::string goneBeforeErase = goneFirst + " Nothing was written: the KT-9 still holds its firmware.";
   const struct {
     std::vector<std::string> simArgs;
     const char* failure;
-    std::size_t requests;  // all the pedal received
+    std::size_t requests;  // all the pedal received, the version query included
     OperationError error;
+    std::string nextStep;
+    bool gone = false;
   } cases[] = {
-      {{"--fault", "no-answer:read@0x300"}, "Error: Failed reading flash memory at adress [300h]", 3 + 3, E::ReadFailed},
-      {{"--fault", "no-answer:erase"}, "Error: Failed erasing flash memory", 8 + 3, E::WriteFailed},
-      {{"--fault", "no-answer:write@0x1880"}, "Error: Failed writing to flash memory at adress [1880h]", 8 + 1 + 1 + 3,
-       E::WriteFailed},
+      {{"--fault", "no-answer:read@0x300"}, "Error: Failed reading flash memory at adress [300h]", 3 + 3 + 1,
+       E::ReadFailed, kNothingWritten},
+      {{"--fault", "no-answer:erase"}, "Error: Failed erasing flash memory", 8 + 3 + 1, E::WriteFailed, kNotFinished},
+      {{"--fault", "no-answer:write@0x1880"}, "Error: Failed writing to flash memory at adress [1880h]",
+       8 + 1 + 1 + 3 + 1, E::WriteFailed, kNotFinished},
       {{"--fault", "no-answer:read@0x1880"}, "Error: Failed reading from flash memory at adress [1880h]",
-       8 + 9 + 1 + 3, E::ReadFailed},
-      {{"--fault", "no-answer:erase@0x0000"}, "Error: Failed erasing flash memory", 8 + 9 + 8 + 3, E::WriteFailed},
+       8 + 9 + 1 + 3 + 1, E::ReadFailed, kNotFinished},
+      {{"--fault", "no-answer:erase@0x0000"}, "Error: Failed erasing flash memory", 8 + 9 + 8 + 3 + 1, E::WriteFailed,
+       kNotFinished},
       {{"--fault", "no-answer:write@0x100"}, "Error: Failed writing to flash memory at adress [100h]",
-       8 + 9 + 8 + 1 + 4 + 3, E::WriteFailed},
+       8 + 9 + 8 + 1 + 4 + 3 + 1, E::WriteFailed, kNotFinished},
       {{"--fault", "no-answer:read@0x80"}, "Error: Failed reading from flash memory at adress [80h]",
-       8 + 9 + 8 + 1 + 2 + 1 + 3, E::ReadFailed},
-      {{"--fault", "other-command-first:verify"}, "Error: Sending VerifyOK failed.", 8 + 9 + 8 + 1 + 10 + 1,
-       E::NoAnswer},
+       8 + 9 + 8 + 1 + 2 + 1 + 3 + 1, E::ReadFailed, kNotFinished},
+      {{"--fault", "other-command-first:verify"}, "Error: Sending VerifyOK failed.", 8 + 9 + 8 + 1 + 10 + 1 + 1,
+       E::NoAnswer, kNotFinished},
+      // Gone: switched off before the heads were all read, or in the middle
+      // of the main program; unplugged (the line dropped) there.
+      {{"--fault", "go-silent:read@0x300"}, "Error: Failed reading flash memory at adress [300h]", 3 + 3 + 1,
+       E::ReadFailed, goneBeforeErase, true},
+      {{"--fault", "go-silent:write@0x1880"}, "Error: Failed writing to flash memory at adress [1880h]",
+       8 + 1 + 1 + 3 + 1, E::WriteFailed, goneAfterErase, true},
+      {{"--fault", "hang-up:write@0x1880"}, "Error: Failed writing to flash memory at adress [1880h]", 8 + 1 + 1 + 1,
+       E::WriteFailed, goneAfterErase, true},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.failure);
+    SCOPED_TRACE(c.simArgs[1]);
     UpdateBench bench(c.simArgs);
     ASSERT_TRUE(bench.Open());
     bench.WriteHex(Firmware(0x400, 0x800));
     UpdateUi ui;
     const OperationOutcome outcome = bench.Run(ui);
     EXPECT_EQ(outcome.error, c.error);
-    EXPECT_EQ(outcome.messages, std::vector<std::string>{c.failure});
-    EXPECT_EQ(ui.questions, std::vector<std::string>{std::string("KT-9 Update FAILED:\r\n") + c.failure +
-                                                     "\t\r\nVerify anyhow?"});
-    EXPECT_EQ(bench.Requests().size(), c.requests);
+    EXPECT_EQ(outcome.messages, (std::vector<std::string>{c.failure, c.nextStep}));
+    const std::string report = std::string("KT-9 Update FAILED:\r\n") + c.failure + "\t\r\n";
+    if (c.gone) {
+      EXPECT_TRUE(ui.questions.empty());
+      EXPECT_EQ(ui.messages, std::vector<std::string>{report + c.nextStep});
+    } else {
+      EXPECT_EQ(ui.questions, std::vector<std::string>{report + "Verify anyhow?"});
+      EXPECT_EQ(ui.messages, std::vector<std::string>{c.nextStep});
+    }
+    const std::vector<std::string> requests = bench.Requests();
+    EXPECT_EQ(requests.size(), c.requests);
+    if (c.requests > 0 && c.simArgs[1].rfind("hang-up", 0) != 0) {
+      EXPECT_EQ(requests.back(), "version");
+    }
     EXPECT_EQ(ui.positions.back(), 0);
   }
 }
 
-// A pulled cable: the exchange that failed is reported, then the lost
-// connection; with the port gone there is nothing to declare verified, so
-// nothing is asked.
+// A pulled cable: the exchange that failed is reported, then that the pedal
+// is gone and what to do; with the port gone there is nothing to declare
+// verified, so nothing is asked (and nothing more is sent).
 TEST(Update, APulledCableEndsTheReportWithTheLostConnection) {
   UpdateBench bench({"--fault", "hang-up:write@0x1880"});
   ASSERT_TRUE(bench.Open());
@@ -300,9 +343,10 @@ TEST(Update, APulledCableEndsTheReportWithTheLostConnection) {
   UpdateUi ui;
   const OperationOutcome outcome = bench.Run(ui);
   const char* failure = "Error: Failed writing to flash memory at adress [1880h]";
-  const char* lost = "The connection to the KT-9 was lost. Check the USB cable, then run the update again.";
+  const std::string lost = PedalGoneDuringUpdate(true);
   EXPECT_EQ(outcome.error, OperationError::WriteFailed);
   EXPECT_EQ(outcome.messages, (std::vector<std::string>{failure, lost}));
+  EXPECT_NE(lost.find("can only start in programming mode"), std::string::npos);
   EXPECT_TRUE(ui.questions.empty());
   EXPECT_EQ(ui.messages, std::vector<std::string>{std::string("KT-9 Update FAILED:\r\n") + failure + "\t\r\n" + lost});
   EXPECT_EQ(ui.upgradeEnabled, (std::vector<bool>{false, true}));
