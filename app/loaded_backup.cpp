@@ -31,7 +31,7 @@ std::optional<LoadedBackup> LoadBackupToView(const std::string& path, QString* e
     return std::nullopt;
   }
   LoadedBackup loaded{path, QFileInfo(FromUtf8(path)).lastModified(), std::move(*contents), {}};
-  const FileCompleteness completeness = CheckCompleteness(*text, loaded.contents);
+  const FileCompleteness completeness = CheckCompleteness(*text);
   if (!completeness.Complete()) {
     loaded.note = QStringLiteral("This file was cut short: %1. A restore would refuse it.")
                       .arg(FromUtf8(DescribeIncompleteFile(completeness)));
