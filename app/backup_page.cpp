@@ -1,5 +1,6 @@
 #include "app/backup_page.h"
 
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -39,8 +40,10 @@ CBackupPage::CBackupPage(std::string& lastBackupPath, LinkOptions link, QWidget*
       backup_([](OperationUi& ui, const LinkOptions& options, std::string& lastPath) {
         return RunBackup(ui, options, lastPath).Completed();
       }),
-      restore_([](OperationUi& ui, const LinkOptions& options, std::string& lastPath) {
-        return RunRestore(ui, options, lastPath).Completed();
+      restore_([this](OperationUi& ui, const LinkOptions& options, std::string& lastPath) {
+        RestoreOptions restore;
+        restore.writeMatching = writeMatching_->isChecked();
+        return RunRestore(ui, options, lastPath, restore).Completed();
       }),
       title_(new CStaticEx(QStringLiteral("KT-9 Full Backup and Restore"), this)) {
   const DialogUnits& units = Units();
@@ -51,6 +54,11 @@ CBackupPage::CBackupPage(std::string& lastBackupPath, LinkOptions link, QWidget*
   auto* restore = new QPushButton(QStringLiteral("Restore..."), this);
   units.Place(restore, 185, 100, 80, 25);
   connect(restore, &QPushButton::clicked, this, &CBackupPage::OnRestore);
+
+  // For an owner who suspects a record that reads back right but plays
+  // wrong: off, the restore leaves alone what the pedal already holds.
+  writeMatching_ = new QCheckBox(QStringLiteral("Restore writes every record, even those that already match"), this);
+  units.Place(writeMatching_, 185, 148, 290, 10);
 
   for (const PageText& text : kTexts) AddText(QString::fromUtf8(text.text), text.x, text.y, text.width, text.height);
 

@@ -1,7 +1,8 @@
 // CBackupPage: the "Backup/Restore" page. Its two buttons run the backup and
 // the restore from start to end inside the click, through the toolkit-free
 // operations, with the page's prompts and a "Please wait" window owned by the
-// page.
+// page. The restore writes only the records that differ from the pedal's,
+// unless the page's check box asks for every record.
 #pragma once
 
 #include <functional>
@@ -10,6 +11,8 @@
 
 #include "app/property_page.h"
 #include "link/communicator.h"
+
+class QCheckBox;
 
 namespace kt9 {
 
@@ -55,6 +58,7 @@ class CBackupPage : public CPropertyPage {
   Operation backup_;
   Operation restore_;
   CStaticEx* title_;
+  QCheckBox* writeMatching_ = nullptr;  // the restore writes every record, matching or not
   std::string restoreFile_;
 };
 

@@ -56,10 +56,11 @@ std::optional<RestoreContents> LoadForPedal(const std::string& path, RecordLayou
 
 // What the pedal holds now, saved before anything is overwritten. Its path,
 // or nothing (with a message and `failure` filled) when it could not be made.
+// `records` gets what was read.
 std::optional<std::string> MakeSafetyBackup(DeviceRequests& requests, OperationUi& ui, RecordLayout layout,
-                                            OperationOutcome& failure) {
+                                            PedalRecords& records, OperationOutcome& failure) {
   ui.ProgressSetStatus("Reading SYSTEM data");
-  const PedalRecords records = ReadPedalRecords(requests, ui, layout);
+  records = ReadPedalRecords(requests, ui, layout);
   if (records.stopped) {
     failure = Fail(ui, OperationError::Stopped,
                    "Stopped: the restore was stopped while the safety backup was being read. " +
@@ -111,20 +112,25 @@ struct WriteReport {
   std::size_t patchesTried = 0;  // of selection.patchSlots, in order
 };
 
-// Patch numbers as the owner counts them, from 1, runs joined: "patches 1
-// to 12, 14", "patch 3".
-std::string PatchNumbers(const std::vector<int>& slots) {
-  std::string text = slots.size() == 1 ? "patch " : "patches ";
-  const std::size_t start = text.size();
+// Patch numbers as the owner counts them, from 1, runs of three or more
+// joined: "1 to 12, 14, 40, 41".
+std::string SlotNumbers(const std::vector<int>& slots) {
+  std::string text;
   for (std::size_t i = 0; i < slots.size();) {
     std::size_t last = i;
     while (last + 1 < slots.size() && slots[last + 1] == slots[last] + 1) ++last;
-    if (text.size() > start) text += ", ";
+    if (last == i + 1) last = i;  // two in a row read better one by one
+    if (!text.empty()) text += ", ";
     text += std::to_string(slots[i] + 1);
     if (last > i) text += " to " + std::to_string(slots[last] + 1);
     i = last + 1;
   }
   return text;
+}
+
+// "patches 1 to 12, 14", "patch 3".
+std::string PatchNumbers(const std::vector<int>& slots) {
+  return (slots.size() == 1 ? "patch " : "patches ") + SlotNumbers(slots);
 }
 
 // Whether the writing goes on after a record's write ended as `outcome`,
@@ -288,25 +294,85 @@ std::vector<std::string> ReadBack(DeviceRequests& requests, OperationUi& ui, con
   return differing;
 }
 
+// The selected records the pedal does not already hold byte for byte as the
+// file has them: writing only these leaves the pedal as writing all would.
+// `held` is what the safety backup read (names as the pedal holds them, not
+// cleaned); without it each selected record is read now. A record that
+// cannot be read is taken as differing; once the pedal is gone, or the user
+// asks to stop, so is every record not yet compared, and the writing finds
+// out and says so.
+RestoreSelection RecordsToWrite(DeviceRequests& requests, OperationUi& ui, const BackupContents& contents,
+                                const RestoreSelection& selection, const PedalRecords* held) {
+  bool reading = held == nullptr;
+  if (reading) ui.ProgressSetStatus("Comparing the backup with the KT-9");
+  const auto differs = [&](uint16_t address, const Record& record, const Record* heldRecord) {
+    if (heldRecord != nullptr) return *heldRecord != record;
+    if (!reading || ui.CancelRequested()) {
+      reading = false;
+      return true;
+    }
+    const ReadBackResult result = ReadsBackAs(requests, address, record);
+    ui.ProgressAdvance();
+    ui.PumpMessages();
+    reading = result != ReadBackResult::kGone;
+    return result != ReadBackResult::kSame;
+  };
+  RestoreSelection toWrite;
+  toWrite.system = selection.system && differs(kSystemAddress, contents.system, held ? &held->system : nullptr);
+  for (const int slot : selection.patchSlots) {
+    const auto index = static_cast<std::size_t>(slot);
+    // A slot the file does not fill goes to the writing, which refuses it.
+    if (index >= contents.patches.size() ||
+        differs(*PatchAddress(slot), contents.patches[index], held ? &held->storedPatches[index] : nullptr)) {
+      toWrite.patchSlots.push_back(slot);
+    }
+  }
+  return toWrite;
+}
+
 std::string JoinedList(const std::vector<std::string>& items, const char* separator) {
   std::string text;
   for (const std::string& item : items) text += (text.empty() ? "" : separator) + item;
   return text;
 }
 
+std::size_t Records(const RestoreSelection& selection) {
+  return (selection.system ? 1 : 0) + selection.patchSlots.size();
+}
+
+std::string PatchCount(std::size_t count) { return std::to_string(count) + (count == 1 ? " patch" : " patches"); }
+
 std::string WrittenRecords(const RestoreSelection& selection) {
-  const std::string patches =
-      std::to_string(selection.patchSlots.size()) + (selection.patchSlots.size() == 1 ? " patch" : " patches");
+  const std::string patches = PatchCount(selection.patchSlots.size());
   return selection.system ? "The system settings and " + patches : patches;
+}
+
+// What was written, and what the pedal already held as the file has it:
+// "Wrote 5 patches (3, 17, 40, 41, 99); the system settings and the other 94
+// patches already matched the file."
+std::string WrittenAndMatched(const RestoreSelection& selection, const RestoreSelection& written) {
+  if (Records(written) == Records(selection)) return WrittenRecords(selection) + " were written and verified.";
+  std::vector<std::string> wrote, matched;
+  if (written.system) wrote.push_back("the system settings");
+  if (selection.system && !written.system) matched.push_back("the system settings");
+  if (!written.patchSlots.empty()) {
+    wrote.push_back(PatchCount(written.patchSlots.size()) + " (" + SlotNumbers(written.patchSlots) + ")");
+  }
+  if (const std::size_t same = selection.patchSlots.size() - written.patchSlots.size(); same > 0) {
+    matched.push_back((written.patchSlots.empty() ? "the " : "the other ") + PatchCount(same));
+  }
+  const std::string already = JoinedList(matched, " and ") + " already matched the file.";
+  return wrote.empty() ? "Nothing was written: " + already : "Wrote " + JoinedList(wrote, " and ") + "; " + already;
 }
 
 // The closing message: the quoted verdict first, then what was checked,
 // where the safety backup lies and what the conversion left out.
 std::string ClosingMessage(int errors, const std::vector<std::string>& differing, const RestoreSelection& selection,
-                           const std::optional<std::string>& safetyPath, const RestoreContents& contents) {
+                           const RestoreSelection& written, const std::optional<std::string>& safetyPath,
+                           const RestoreContents& contents) {
   std::string text;
   if (errors == 0 && differing.empty()) {
-    text = "Completed: All data written ok!\r\n" + WrittenRecords(selection) + " were written and verified.";
+    text = "Completed: All data written ok!\r\n" + WrittenAndMatched(selection, written);
   } else {
     text = errors > 0 ? kNotAllWritten : "Failed: Not all data reads back as it was written";
     if (!differing.empty()) text += "\r\nRead back different from the file: " + JoinedList(differing, ", ") + ".";
@@ -320,10 +386,10 @@ std::string ClosingMessage(int errors, const std::vector<std::string>& differing
   return text;
 }
 
-int Steps(const RestoreSelection& selection, bool safetyBackup) {
-  const int written = (selection.system ? 1 : 0) + static_cast<int>(selection.patchSlots.size());
-  return (safetyBackup ? 1 + kPatchSlots : 0) + 2 * written;
-}
+// The bar: a step for every record read before the writing (the safety
+// backup's or the comparison's), then a write and a read-back for every
+// record written.
+int Steps(int reads, const RestoreSelection& written) { return reads + 2 * static_cast<int>(Records(written)); }
 
 }  // namespace
 
@@ -341,25 +407,39 @@ OperationOutcome RunRestore(OperationUi& ui, const LinkOptions& options, std::st
   const std::optional<RestoreContents> contents = LoadForPedal(*path, *layout, ui, outcome);
   if (!contents) return outcome;
   const ProgressWindow progress(ui, "Writing SYSTEM data");
-  ui.ProgressSetRange(0, Steps(restore.selection, restore.safetyBackup));
+  const bool compares = !restore.writeMatching;
+  const int reads =
+      restore.safetyBackup ? 1 + kPatchSlots : compares ? static_cast<int>(Records(restore.selection)) : 0;
+  ui.ProgressSetRange(0, Steps(reads, restore.selection));
   std::optional<std::string> safetyPath;
+  PedalRecords held;
   if (restore.safetyBackup) {
-    safetyPath = MakeSafetyBackup(requests, ui, *layout, outcome);
+    safetyPath = MakeSafetyBackup(requests, ui, *layout, held, outcome);
     if (!safetyPath) return outcome;
   }
-  const WriteReport report = WriteRecords(requests, ui, contents->records, restore.selection);
-  if (report.userStopped) return Fail(ui, OperationError::Stopped, StoppedMessage(report, restore.selection, safetyPath));
+  const RestoreSelection toWrite =
+      compares ? RecordsToWrite(requests, ui, contents->records, restore.selection,
+                                restore.safetyBackup ? &held : nullptr)
+               : restore.selection;
+  ui.ProgressSetRange(0, Steps(reads, toWrite));
+  ui.ProgressSetPosition(reads);
+  if (Records(toWrite) == 0) {
+    ui.ShowMessage(ClosingMessage(0, {}, restore.selection, toWrite, safetyPath, *contents));
+    return {};
+  }
+  const WriteReport report = WriteRecords(requests, ui, contents->records, toWrite);
+  if (report.userStopped) return Fail(ui, OperationError::Stopped, StoppedMessage(report, toWrite, safetyPath));
   if (report.stop != WriteReport::Stop::kNone) {
     // Nothing more is asked of a pedal that is gone or stuck: no read-back.
-    std::string message = DescribeStop(report, restore.selection, options);
+    std::string message = DescribeStop(report, toWrite, options);
     if (safetyPath) message += "\r\nWhat the KT-9 held before is saved in " + *safetyPath;
     const OperationError error =
         report.stop == WriteReport::Stop::kLinkGone ? OperationError::NoAnswer : OperationError::WriteFailed;
     return Fail(ui, error, message);
   }
   const int errors = report.errors;
-  const std::vector<std::string> differing = ReadBack(requests, ui, contents->records, restore.selection);
-  const std::string message = ClosingMessage(errors, differing, restore.selection, safetyPath, *contents);
+  const std::vector<std::string> differing = ReadBack(requests, ui, contents->records, toWrite);
+  const std::string message = ClosingMessage(errors, differing, restore.selection, toWrite, safetyPath, *contents);
   if (errors > 0) return Fail(ui, OperationError::WriteFailed, message);
   if (!differing.empty()) return Fail(ui, OperationError::VerificationFailed, message);
   ui.ShowMessage(message);

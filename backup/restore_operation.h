@@ -18,6 +18,13 @@ struct RestoreOptions {
   // folder (see safety_store.h); a restore that cannot make it writes
   // nothing.
   bool safetyBackup = true;
+  // A selected record the pedal already holds byte for byte as the file has
+  // it is neither written nor read back: the pedal ends the same, without
+  // the record's storing (or the system record's pause). Without a safety
+  // backup the selected records are read for the comparison all the same: a
+  // read costs the pedal nothing, a write a store. True writes every selected
+  // record anyway, for an owner who suspects one that reads back right.
+  bool writeMatching = false;
 };
 
 // Runs one restore on a link of its own, opened from `link`. The file is
@@ -25,8 +32,9 @@ struct RestoreOptions {
 // that cannot be read, is not a KT-9 Backup file, was cut short (no closing
 // root tag, fewer than 99 patches) or holds more patches than the pedal's 99
 // slots is refused before anything is written. The pedal is backed up first;
-// every record written is read back and compared byte for byte, and only a
-// restore whose records all came back the same completes.
+// only the records that differ from the pedal's are written (see
+// RestoreOptions), every record written is read back and compared byte for
+// byte, and only a restore whose records all came back the same completes.
 OperationOutcome RunRestore(OperationUi& ui, const LinkOptions& link, std::string& lastBackupPath,
                             const RestoreOptions& options = {});
 
