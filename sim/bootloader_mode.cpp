@@ -21,6 +21,10 @@ constexpr std::size_t kMismatchOffsets[] = {9, 12};
 // 0x00 nor 0xFF where it was the other.
 constexpr std::size_t kBadStoreOffset = 9;
 constexpr uint8_t kBadStoreBits = 0x01;
+// The byte a bad erase leaves as it was: the low byte of the last instruction
+// word of its first page, which a program that ends early in that page does
+// not write.
+constexpr std::size_t kBadEraseOffset = kPageBytes - 4;
 constexpr uint8_t kWrongEnd = 0x00;  // the frames end with kBootFrameEnd
 constexpr uint8_t kTrailingNoise[] = {0x00, 0x00, 0x00};
 
@@ -253,9 +257,15 @@ std::optional<std::vector<uint8_t>> BootloaderMode::Reply(const std::vector<uint
       if (!flash_.Program(index, block, kBlockBytes)) return std::nullopt;
       break;
     }
-    case BL_ERASE_PAGES:
+    case BL_ERASE_PAGES: {
+      // A bad store here is an erase that did not wholly take.
+      std::vector<uint8_t> kept;
+      const std::size_t keptAt = index / kPageBytes * kPageBytes + kBadEraseOffset;
+      if (fault == FaultKind::kBadStore) flash_.Read(keptAt, 1, kept);
       if (!flash_.ErasePages(index, DecodeNibblePair(p[0], p[1]))) return std::nullopt;
+      if (!kept.empty()) flash_.Program(keptAt, kept.data(), 1);
       break;
+    }
     case BL_VERIFY_OK:
       break;
     default:

@@ -23,6 +23,9 @@ int main(int argc, char** argv) {
   app.add_flag("--vectors-only", vectorsOnly, "Code only in the vector area (no main program)");
   app.add_flag("--maximal", maximal, "Main program up to the end of code memory");
   app.add_flag("--no-config", noConfig, "Leave out the configuration words");
+  app.add_flag("--whole-flash", options.wholeFlash,
+               "Fill the rest of code memory after the main program with erased words, as the tool chain "
+               "writes a whole-flash image");
   app.add_option("--record-bytes", recordBytes, "Data bytes per record")->check(CLI::Range(1, 255))->capture_default_str();
   app.add_option("--seed", options.seed, "Varies the pattern")->capture_default_str();
   app.get_option("--main-only")->excludes("--vectors-only");

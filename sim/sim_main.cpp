@@ -81,7 +81,8 @@ int main(int argc, char** argv) {
                      ". REQUEST: read, write, status (default any). WHERE: @N the N-th such request "
                      "(decimal, from 1, once), @0xHHHH every such request at that address; omitted: every "
                      "such request. busy-forever answers, then reports busy to every later status poll; "
-                     "bad-store acknowledges a write but stores one of its bytes altered; go-silent takes and "
+                     "bad-store acknowledges a write but stores one of its bytes altered (an erase: leaves one "
+                     "byte of its first page as it was); go-silent takes and "
                      "answers neither this request nor any later one. "
                      "E.g. --fault no-answer:read@0x1400 --fault bad-checksum:write@3")
       ->type_name("FAULT");

@@ -68,9 +68,12 @@ void WriteTestFirmware(const TestFirmwareOptions& options, std::ostream& out) {
     const uint32_t length = std::min(options.vectorBytes, kMainStart);
     writer.Data(0, Pattern(0, length, options.seed), perRecord);
   }
-  if (options.mainBytes > 0) {
-    const uint32_t length = std::min(options.mainBytes, kMaximalMainBytes);
-    writer.Data(kMainStart, Pattern(kMainStart, length, options.seed), perRecord);
+  const uint32_t mainLength = std::min(options.mainBytes, kMaximalMainBytes);
+  if (mainLength > 0) writer.Data(kMainStart, Pattern(kMainStart, mainLength, options.seed), perRecord);
+  if (options.wholeFlash) {
+    std::vector<uint8_t> erased(kMaximalMainBytes - mainLength);
+    for (std::size_t i = 0; i < erased.size(); ++i) erased[i] = (kMainStart + mainLength + i) % 4 == 3 ? 0x00 : 0xFF;
+    writer.Data(kMainStart + mainLength, erased, perRecord);
   }
   if (options.configWords) {
     for (int k = 0; k < 4; ++k) {

@@ -17,6 +17,9 @@ struct TestFirmwareOptions {
   bool configWords = true;
   uint8_t recordBytes = 16;      // data bytes per record
   uint32_t seed = 1;             // varies the pattern
+  // As the tool chain writes a whole-flash image: after the main program,
+  // erased instruction words (FF FF FF 00) up to the end of code memory.
+  bool wholeFlash = false;
 };
 
 inline constexpr uint32_t kMainStart = 0x3000;
