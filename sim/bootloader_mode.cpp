@@ -8,6 +8,7 @@
 
 #include "firmware/bootloader_frame.h"
 #include "sim/faulty_reply.h"
+#include "sim/usb_model.h"
 
 namespace kt9::sim {
 namespace {
@@ -71,6 +72,19 @@ std::size_t RequestLength(uint8_t command) {
 
 bool HasAddress(uint8_t command) {
   return command == BL_READ_BLOCK || command == BL_WRITE_BLOCK || command == BL_ERASE_PAGES;
+}
+
+// How long the bootloader works on a request before it answers.
+std::chrono::microseconds WorkOf(const std::vector<uint8_t>& frame) {
+  const uint8_t* p = frame.data() + kBootParameterOffset;
+  switch (frame[kBootCommandOffset]) {
+    case BL_ERASE_PAGES:
+      return kPageErase * DecodeNibblePair(p[0], p[1]);
+    case BL_WRITE_BLOCK:
+      return kRowProgram;
+    default:
+      return {};
+  }
 }
 
 template <typename T>
@@ -217,6 +231,7 @@ void BootloaderMode::Answer(const std::vector<uint8_t>& frame, PeerLink& link) {
   if (fault == FaultKind::kGoSilent) silent_ = true;
   std::optional<std::vector<uint8_t>> reply = Reply(frame, address, fault);
   if (!reply || silent_) return;
+  link.Work(WorkOf(frame));
   if (cutShort) {
     // A well-formed frame that ends early: half its parameters, a fresh check byte.
     const std::size_t parameters = reply->size() - kBootParameterOffset - 2;

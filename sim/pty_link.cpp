@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "sim/usb_model.h"
+
 namespace kt9::sim {
 
 PtyLink::~PtyLink() {
@@ -71,6 +73,10 @@ bool PtyLink::WriteAll(const uint8_t* data, std::size_t count) {
 }
 
 bool PtyLink::Send(std::span<const uint8_t> bytes) {
+  if (usb_) {
+    std::this_thread::sleep_until(NextFrame(std::max(Clock::now(), workDone_)));
+    return WriteAll(bytes.data(), bytes.size());
+  }
   if (baud_ == 0) return WriteAll(bytes.data(), bytes.size());
   // Small slices on the line's own clock: the PC sees bytes arrive as from a
   // real line, with no gap anywhere near its inter-byte time-out. The clock
@@ -96,6 +102,14 @@ void PtyLink::Pause(std::chrono::milliseconds duration) {
   const auto until = std::max(Clock::now(), sentUntil_) + duration;
   std::this_thread::sleep_until(until);
   sentUntil_ = until;
+}
+
+void PtyLink::Work(std::chrono::microseconds duration) {
+  if (usb_) workDone_ = Clock::now() + duration;
+}
+
+PtyLink::Clock::time_point PtyLink::NextFrame(Clock::time_point when) const {
+  return frameZero_ + ((when - frameZero_) / kUsbFrame + 1) * kUsbFrame;
 }
 
 std::chrono::microseconds PtyLink::WireTime(std::size_t bytes) const {

@@ -31,6 +31,11 @@ class PtyLink : public PeerLink {
   // carried them. 0: as fast as the pty goes.
   void SetLineRate(unsigned baud) { baud_ = baud; }
 
+  // The pedal on USB instead of a line (usb_model.h): bytes cross at once,
+  // and every reply leaves on the first USB frame after the request and the
+  // pedal's Work on it. Takes the place of a line rate.
+  void SetUsbFrames(bool on) { usb_ = on; }
+
   // Waits up to `timeout` for bytes from the PC; an empty vector when none
   // came. Nothing once the line was hung up.
   std::vector<uint8_t> Receive(std::chrono::milliseconds timeout);
@@ -41,6 +46,7 @@ class PtyLink : public PeerLink {
 
   bool Send(std::span<const uint8_t> bytes) override;
   void Pause(std::chrono::milliseconds duration) override;
+  void Work(std::chrono::microseconds duration) override;
   void HangUp() override;
 
  private:
@@ -52,12 +58,17 @@ class PtyLink : public PeerLink {
   bool WriteAll(const uint8_t* data, std::size_t count);
   // How long `bytes` take on the line.
   std::chrono::microseconds WireTime(std::size_t bytes) const;
+  // The start of the first USB frame after `when`.
+  Clock::time_point NextFrame(Clock::time_point when) const;
 
   const volatile std::sig_atomic_t& stop_;
   int master_ = -1;
   int terminal_ = -1;
   std::string terminalPath_;
   unsigned baud_ = 0;
+  bool usb_ = false;
+  Clock::time_point frameZero_ = Clock::now();  // the USB frames' grid
+  Clock::time_point workDone_{};                // the pedal's work on the last request ends
   Clock::time_point receivedUntil_{};  // the last received byte's end on the line
   Clock::time_point sentUntil_{};      // the last sent byte's end on the line
   uint64_t received_ = 0;

@@ -14,6 +14,7 @@
 #include "sim/fault_plan.h"
 #include "sim/normal_mode.h"
 #include "sim/pty_link.h"
+#include "sim/usb_model.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ struct SimOptions {
   std::string statsFile;
   std::string versionWord = "0x0105";
   unsigned lineRate = 0;
+  bool usb = false;
   unsigned splitGapMs = 150;
   std::vector<std::string> faults;
   kt9::sim::NormalModeOptions normal;
@@ -75,6 +77,11 @@ int main(int argc, char** argv) {
   app.add_option("--busy-polls", o.normal.busyPolls, "Status polls answered busy after each write (default 1)");
   app.add_option("--line-rate", o.lineRate, "Pace the line at BAUD both ways, 10 bits a byte (default: as fast as the pty)")
       ->type_name("BAUD");
+  app.add_flag("--usb", o.usb,
+               "Time the pedal as a USB device (no baud rate): each reply leaves on the next 1 ms frame after "
+               "the request and the pedal's own work; a record store keeps it busy for 20 ms, a flash page "
+               "erase takes 20 ms, a block write 1.5 ms")
+      ->excludes("--line-rate");
   app.add_option("--split-gap-ms", o.splitGapMs, "Gap inside a split reply and after another command's frame (default 150)");
   app.add_option("--fault", o.faults,
                  "Inject a fault, repeatable: KIND[:REQUEST][@WHERE]. KIND: " + FaultKindNames() +
@@ -119,6 +126,7 @@ int main(int argc, char** argv) {
   }
   o.normal.memoryFile = o.memoryFile;
   o.normal.splitGap = std::chrono::milliseconds(o.splitGapMs);
+  if (o.usb) o.normal.storeTime = kRecordStore;
 
   CatchStopSignals();
   PtyLink link(stopRequested);
@@ -127,6 +135,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   link.SetLineRate(o.lineRate);
+  link.SetUsbFrames(o.usb);
   if (!o.linkPath.empty()) {
     std::error_code error;
     std::filesystem::remove(o.linkPath, error);
