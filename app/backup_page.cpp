@@ -1,5 +1,6 @@
 #include "app/backup_page.h"
 
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -42,6 +43,7 @@ CBackupPage::CBackupPage(std::string& lastBackupPath, LinkOptions link, QWidget*
         return RunBackup(ui, options, lastPath).Completed();
       }),
       restore_([this](OperationUi& ui, const LinkOptions& options, std::string& lastPath) {
+        planned_.everything = writeMatching_->isChecked();
         return RunPlannedRestore(*job_, ui, *prompts_, this, options, lastPath, planned_).Completed();
       }),
       title_(new CStaticEx(QStringLiteral("KT-9 Full Backup and Restore"), this)),
@@ -56,6 +58,11 @@ CBackupPage::CBackupPage(std::string& lastBackupPath, LinkOptions link, QWidget*
   units.Place(restore, 185, 100, 80, 25);
   restore->setAccessibleName(QStringLiteral("Restore"));
   connect(restore, &QPushButton::clicked, this, &CBackupPage::OnRestore);
+
+  // For an owner who suspects a record that reads back right but plays
+  // wrong: off, the plan ticks only what differs from the pedal.
+  writeMatching_ = new QCheckBox(QStringLiteral("Restore writes every record, even those that already match"), this);
+  units.Place(writeMatching_, 185, 133, 290, 10);
 
   for (const PageText& text : kTexts) AddText(QString::fromUtf8(text.text), text.x, text.y, text.width, text.height);
 

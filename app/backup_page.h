@@ -1,7 +1,9 @@
 // CBackupPage: the "Backup/Restore" page. Its two buttons run the backup and
 // the restore through the toolkit-free operations on a worker thread, with
 // the page's prompts and a "Please wait" window owned by the page; the click
-// returns when the operation has ended. The restore shows its plan first.
+// returns when the operation has ended. The restore shows its plan first:
+// the records that differ from the pedal's are ticked, or every record when
+// the page's check box asks for them all.
 #pragma once
 
 #include <functional>
@@ -11,6 +13,8 @@
 #include "app/planned_restore.h"
 #include "app/property_page.h"
 #include "link/communicator.h"
+
+class QCheckBox;
 
 namespace kt9 {
 
@@ -63,6 +67,7 @@ class CBackupPage : public CPropertyPage {
   Operation restore_;
   CStaticEx* title_;
   PedalPanel* panel_;
+  QCheckBox* writeMatching_ = nullptr;  // the plan proposes every record, matching or not
   std::string restoreFile_;
   DeviceJob* job_ = nullptr;  // the job under way
   PlannedRestore planned_;

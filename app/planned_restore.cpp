@@ -17,7 +17,7 @@ OperationOutcome RunPlannedRestore(DeviceJob& job, OperationUi& ui, Prompts& pro
     job.OnWindowThread([&] {
       // The restore has set the path of the file it took by now.
       const std::string source = QFileInfo(QString::fromStdString(lastBackupPath)).fileName().toStdString();
-      RestorePlan plan = MakeRestorePlan(input, source, planned.only);
+      RestorePlan plan = MakeRestorePlan(input, source, planned.only, planned.everything);
       if (!prompts.ChooseRecords(parent, plan)) return;
       answer = plan.Ticked();
       planned.plan = std::move(plan);

@@ -22,6 +22,8 @@ struct PlannedRestore {
   // The slots the owner asked for (an older version of one patch); nothing:
   // every record that differs is proposed.
   std::optional<std::vector<int>> only;
+  // Every record asked for is ticked, not only those that differ.
+  bool everything = false;
   // Filled by the restore: the plan as the owner confirmed it, and what
   // became of its records.
   std::optional<RestorePlan> plan;

@@ -25,7 +25,7 @@ std::string RowTitle(int slot) {
 }
 
 RestorePlan MakeRestorePlan(const RestorePlanInput& input, const std::string& source,
-                            const std::optional<std::vector<int>>& only) {
+                            const std::optional<std::vector<int>>& only, bool everything) {
   RestorePlan plan;
   plan.source = source;
   plan.fileLayout = input.fileLayout;
@@ -51,7 +51,7 @@ RestorePlan MakeRestorePlan(const RestorePlanInput& input, const std::string& so
   }
   for (PlanRow& row : plan.rows) {
     const bool asked = !only || (row.slot != kSystemRow && Contains(*only, row.slot));
-    row.ticked = asked && row.changes > 0;
+    row.ticked = asked && (everything || row.changes > 0);
   }
   return plan;
 }

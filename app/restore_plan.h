@@ -39,9 +39,10 @@ struct RestorePlan {
 
 // `only`: the slots the owner asked for (a patch's older version); ticked
 // when they differ, nothing else is. Without it every record that differs
-// is ticked.
+// is ticked; with `everything`, every record asked for, differing or not
+// (for an owner who suspects a record that reads back right).
 RestorePlan MakeRestorePlan(const RestorePlanInput& input, const std::string& source,
-                            const std::optional<std::vector<int>>& only = std::nullopt);
+                            const std::optional<std::vector<int>>& only = std::nullopt, bool everything = false);
 
 // What became of each ticked record, one line each:
 // `Patch 3 "Lead": written and verified`.

@@ -7,7 +7,7 @@
 namespace kt9 {
 
 PedalRecords ReadPedalRecords(DeviceRequests& requests, OperationUi& ui, RecordLayout layout) {
-  PedalRecords records{layout, MakeSystemRecord(layout), false, {}};
+  PedalRecords records{layout, MakeSystemRecord(layout), false, {}, false, {}};
   records.systemRead = requests.ReadBlock(CMD_READ, REPLY_READ, kSystemAddress, records.system);
   if (!records.systemRead) return records;
   ui.ProgressAdvance();
@@ -20,6 +20,7 @@ PedalRecords ReadPedalRecords(DeviceRequests& requests, OperationUi& ui, RecordL
     }
     Record patch = MakePatchRecord(layout);
     if (!requests.ReadBlock(CMD_READ, REPLY_READ, *PatchAddress(slot), patch)) break;
+    records.storedPatches.push_back(patch);
     SanitizePatchName(patch);
     records.patches.push_back(std::move(patch));
     ui.ProgressAdvance();

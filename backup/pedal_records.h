@@ -23,6 +23,9 @@ struct PedalRecords {
   bool systemRead = false;
   std::vector<Record> patches;  // those read, in slot order
   bool stopped = false;         // the user asked to stop; the patches after the last read were not tried
+  // The same patches byte for byte as the pedal holds them, names not
+  // cleaned: what a restore compares with the file's records.
+  std::vector<Record> storedPatches;
 };
 
 // The system record, then every patch slot, one request each, each patch

@@ -135,20 +135,25 @@ struct WriteReport {
   std::size_t patchesTried = 0;  // of selection.patchSlots, in order
 };
 
-// Patch numbers as the owner counts them, from 1, runs joined: "patches 1
-// to 12, 14", "patch 3".
-std::string PatchNumbers(const std::vector<int>& slots) {
-  std::string text = slots.size() == 1 ? "patch " : "patches ";
-  const std::size_t start = text.size();
+// Patch numbers as the owner counts them, from 1, runs of three or more
+// joined: "1 to 12, 14, 40, 41".
+std::string SlotNumbers(const std::vector<int>& slots) {
+  std::string text;
   for (std::size_t i = 0; i < slots.size();) {
     std::size_t last = i;
     while (last + 1 < slots.size() && slots[last + 1] == slots[last] + 1) ++last;
-    if (text.size() > start) text += ", ";
+    if (last == i + 1) last = i;  // two in a row read better one by one
+    if (!text.empty()) text += ", ";
     text += std::to_string(slots[i] + 1);
     if (last > i) text += " to " + std::to_string(slots[last] + 1);
     i = last + 1;
   }
   return text;
+}
+
+// "patches 1 to 12, 14", "patch 3".
+std::string PatchNumbers(const std::vector<int>& slots) {
+  return (slots.size() == 1 ? "patch " : "patches ") + SlotNumbers(slots);
 }
 
 // Whether the writing goes on after a record's write ended as `outcome`,
@@ -343,33 +348,106 @@ ReadBackReport ReadBack(DeviceRequests& requests, OperationUi& ui, const BackupC
   return report;
 }
 
+// The selected records the pedal does not already hold byte for byte as the
+// file has them: writing only these leaves the pedal as writing all would.
+// `held` is what the safety backup read (names as the pedal holds them, not
+// cleaned); without it each selected record is read now. A record that
+// cannot be read is taken as differing; once the pedal is gone, or the user
+// asks to stop, so is every record not yet compared, and the writing finds
+// out and says so.
+RestoreSelection RecordsToWrite(DeviceRequests& requests, OperationUi& ui, const BackupContents& contents,
+                                const RestoreSelection& selection, const PedalRecords* held) {
+  bool reading = held == nullptr;
+  if (reading) ui.ProgressSetStatus("Comparing the backup with the KT-9");
+  const auto differs = [&](uint16_t address, const Record& record, const Record* heldRecord) {
+    if (heldRecord != nullptr) return *heldRecord != record;
+    if (!reading || ui.CancelRequested()) {
+      reading = false;
+      return true;
+    }
+    const ReadBackResult result = ReadsBackAs(requests, address, record);
+    ui.ProgressAdvance();
+    ui.PumpMessages();
+    reading = result != ReadBackResult::kGone;
+    return result != ReadBackResult::kSame;
+  };
+  RestoreSelection toWrite;
+  toWrite.system = selection.system && differs(kSystemAddress, contents.system, held ? &held->system : nullptr);
+  for (const int slot : selection.patchSlots) {
+    const auto index = static_cast<std::size_t>(slot);
+    // A slot the file does not fill goes to the writing, which refuses it.
+    if (index >= contents.patches.size() ||
+        differs(*PatchAddress(slot), contents.patches[index], held ? &held->storedPatches[index] : nullptr)) {
+      toWrite.patchSlots.push_back(slot);
+    }
+  }
+  return toWrite;
+}
+
 std::string JoinedList(const std::vector<std::string>& items, const char* separator) {
   std::string text;
   for (const std::string& item : items) text += (text.empty() ? "" : separator) + item;
   return text;
 }
 
+std::size_t Records(const RestoreSelection& selection) {
+  return (selection.system ? 1 : 0) + selection.patchSlots.size();
+}
+
+std::string PatchCount(std::size_t count) { return std::to_string(count) + (count == 1 ? " patch" : " patches"); }
+
 std::string WrittenRecords(const RestoreSelection& selection) {
-  const std::string patches =
-      std::to_string(selection.patchSlots.size()) + (selection.patchSlots.size() == 1 ? " patch" : " patches");
+  const std::string patches = PatchCount(selection.patchSlots.size());
   return selection.system ? "The system settings and " + patches : patches;
+}
+
+// What was written, and what the pedal already held as the file has it:
+// "Wrote 5 patches (3, 17, 40, 41, 99); the system settings and the other 94
+// patches already matched the file."
+std::string WrittenAndMatched(const RestoreSelection& selection, const RestoreSelection& differing,
+                              const RestoreSelection& written) {
+  if (Records(written) == Records(selection)) return WrittenRecords(selection) + " were written and verified.";
+  std::vector<std::string> wrote, matched, passed;
+  if (written.system) wrote.push_back("the system settings");
+  if (selection.system && !written.system) (differing.system ? passed : matched).push_back("the system settings");
+  if (!written.patchSlots.empty()) {
+    wrote.push_back(PatchCount(written.patchSlots.size()) + " (" + SlotNumbers(written.patchSlots) + ")");
+  }
+  // The records that differ but were not written: an owner's plan left them.
+  std::vector<int> left;
+  for (const int slot : differing.patchSlots) {
+    if (std::find(written.patchSlots.begin(), written.patchSlots.end(), slot) == written.patchSlots.end()) {
+      left.push_back(slot);
+    }
+  }
+  if (!left.empty()) passed.push_back(PatchCount(left.size()) + " (" + SlotNumbers(left) + ")");
+  const std::size_t same = selection.patchSlots.size() - written.patchSlots.size() - left.size();
+  if (same > 0) matched.push_back((written.patchSlots.empty() && left.empty() ? "the " : "the other ") + PatchCount(same));
+  std::vector<std::string> said;
+  if (!matched.empty()) said.push_back(JoinedList(matched, " and ") + " already matched the file");
+  if (!passed.empty()) said.push_back(JoinedList(passed, " and ") + " differ from the file but were not chosen");
+  const std::string rest = JoinedList(said, "; ") + ".";
+  return wrote.empty() ? "Nothing was written: " + rest : "Wrote " + JoinedList(wrote, " and ") + "; " + rest;
 }
 
 // The closing message: the quoted verdict first, then what was checked,
 // where the safety backup lies and what the conversion left out; a failure
-// ends with what to do next.
+// ends with what to do next. Of `selection`, the records asked for,
+// `differing` are those the pedal did not already hold as the file has them
+// and `written` those written.
 std::string ClosingMessage(int errors, const ReadBackReport& readBack, const RestoreSelection& selection,
+                           const RestoreSelection& differing, const RestoreSelection& written,
                            const std::optional<std::string>& safetyPath, const RestoreContents& contents) {
   std::string text;
-  const std::vector<std::string>& differing = readBack.differing;
+  const std::vector<std::string>& readWrong = readBack.differing;
   const bool failed = errors > 0 || readBack.Failed();
   if (!failed) {
-    text = "Completed: All data written ok!\r\n" + WrittenRecords(selection) + " were written and verified.";
+    text = "Completed: All data written ok!\r\n" + WrittenAndMatched(selection, differing, written);
   } else {
     text = errors > 0 ? kNotAllWritten
-           : !differing.empty() ? "Failed: Not all data reads back as it was written"
+           : !readWrong.empty() ? "Failed: Not all data reads back as it was written"
                                 : "Failed: Not all data could be read back from the KT-9 Device";
-    if (!differing.empty()) text += "\r\nRead back different from the file: " + JoinedList(differing, ", ") + ".";
+    if (!readWrong.empty()) text += "\r\nRead back different from the file: " + JoinedList(readWrong, ", ") + ".";
     if (!readBack.unread.empty()) {
       text += NotReadBackLine(JoinedList(readBack.unread, ", "), readBack.pedalGone, errors == 0);
     }
@@ -382,7 +460,7 @@ std::string ClosingMessage(int errors, const ReadBackReport& readBack, const Res
   }
   if (failed) {
     const RestoreAgain again = errors > 0           ? RestoreAgain::kFinish
-                               : !differing.empty() ? RestoreAgain::kRewrite
+                               : !readWrong.empty() ? RestoreAgain::kRewrite
                                                     : RestoreAgain::kWriteCheck;
     text += "\r\n" + RestoreNextStep(readBack.pedalGone ? PedalAfterRestore::kGone : PedalAfterRestore::kAnswering,
                                       again, safetyPath.has_value());
@@ -390,10 +468,10 @@ std::string ClosingMessage(int errors, const ReadBackReport& readBack, const Res
   return text;
 }
 
-int Steps(const RestoreSelection& selection, bool readsPedal) {
-  const int written = (selection.system ? 1 : 0) + static_cast<int>(selection.patchSlots.size());
-  return (readsPedal ? 1 + kPatchSlots : 0) + 2 * written;
-}
+// The bar: a step for every record read before the writing (the safety
+// backup's or the comparison's), then a write and a read-back for every
+// record written.
+int Steps(int reads, const RestoreSelection& written) { return reads + 2 * static_cast<int>(Records(written)); }
 
 void Report(RestoreReport* report, const WriteReport& writing, const ReadBackMarks* marks) {
   if (report == nullptr) return;
@@ -411,10 +489,10 @@ void Report(RestoreReport* report, const WriteReport& writing, const ReadBackMar
 
 // The pedal read before anything is written: the safety backup it makes,
 // and, for a front end that asks, the plan the owner confirms. `selection`
-// becomes the owner's choice.
+// becomes the owner's choice; `held` gets what the pedal holds.
 OperationOutcome ReadAndPlan(DeviceRequests& requests, OperationUi& ui, const RestoreContents& contents,
                              const RestoreOptions& restore, RestoreSelection& selection,
-                             std::optional<std::string>& safetyPath) {
+                             std::optional<std::string>& safetyPath, std::optional<PedalRecords>& held) {
   OperationOutcome outcome;
   std::optional<PedalBefore> before = ReadPedalBefore(requests, ui, contents.records.layout, outcome);
   if (!before) return outcome;
@@ -424,13 +502,14 @@ OperationOutcome ReadAndPlan(DeviceRequests& requests, OperationUi& ui, const Re
         restore.choose(RestorePlanInput{contents.records, pedal, contents.fileLayout, contents.losses});
     if (!chosen) return OperationOutcome{OperationError::Cancelled, {}};
     selection = std::move(*chosen);
-    ui.ProgressSetRange(0, Steps(selection, true));
+    ui.ProgressSetRange(0, Steps(1 + kPatchSlots, selection));
     ui.ProgressSetPosition(1 + kPatchSlots);
   }
   if (restore.safetyBackup) {
     safetyPath = StoreSafetyText(before->text, ui, outcome);
     if (!safetyPath) return outcome;
   }
+  held = std::move(before->records);
   return {};
 }
 
@@ -458,19 +537,37 @@ OperationOutcome RunRestore(ByteStream& link, OperationUi& ui, std::string& last
   const ProgressWindow progress(ui, "Writing SYSTEM data");
   RestoreSelection selection = restore.selection;
   const bool readsPedal = restore.safetyBackup || restore.choose;
-  ui.ProgressSetRange(0, Steps(selection, readsPedal));
+  // The owner's ticks in a plan are written as they are, matching or not;
+  // otherwise only what differs from the pedal.
+  const bool compares = !restore.writeMatching && !restore.choose;
+  const int reads = readsPedal ? 1 + kPatchSlots : compares ? static_cast<int>(Records(selection)) : 0;
+  ui.ProgressSetRange(0, Steps(reads, selection));
   std::optional<std::string> safetyPath;
+  std::optional<PedalRecords> held;
   if (readsPedal) {
-    outcome = ReadAndPlan(requests, ui, *contents, restore, selection, safetyPath);
+    outcome = ReadAndPlan(requests, ui, *contents, restore, selection, safetyPath, held);
     if (!outcome.Completed()) return outcome;
   }
-  const WriteReport report = WriteRecords(requests, ui, contents->records, selection);
+  const RestoreSelection toWrite =
+      compares ? RecordsToWrite(requests, ui, contents->records, selection, held ? &*held : nullptr) : selection;
+  // For the closing message: of what the restore was asked for, what the
+  // pedal did not already hold (known without a read once the pedal was read).
+  const RestoreSelection differing =
+      held ? RecordsToWrite(requests, ui, contents->records, restore.selection, &*held) : toWrite;
+  ui.ProgressSetRange(0, Steps(reads, toWrite));
+  ui.ProgressSetPosition(reads);
+  if (Records(toWrite) == 0) {
+    Report(restore.report, WriteReport{}, nullptr);
+    ui.ShowMessage(ClosingMessage(0, {}, restore.selection, differing, toWrite, safetyPath, *contents));
+    return {};
+  }
+  const WriteReport report = WriteRecords(requests, ui, contents->records, toWrite);
   Report(restore.report, report, nullptr);
-  if (report.userStopped) return Fail(ui, OperationError::Stopped, StoppedMessage(report, selection, safetyPath));
+  if (report.userStopped) return Fail(ui, OperationError::Stopped, StoppedMessage(report, toWrite, safetyPath));
   if (report.stop != WriteReport::Stop::kNone) {
     // Nothing more is asked of a pedal that is gone or stuck: no read-back.
     const bool gone = report.stop == WriteReport::Stop::kLinkGone;
-    std::string message = DescribeStop(report, selection, link.Options());
+    std::string message = DescribeStop(report, toWrite, link.Options());
     if (safetyPath) message += "\r\nWhat the KT-9 held before is saved in " + *safetyPath;
     message += "\r\n" + RestoreNextStep(gone ? PedalAfterRestore::kGone : PedalAfterRestore::kStuckBusy,
                                          RestoreAgain::kFinish, safetyPath.has_value());
@@ -478,9 +575,10 @@ OperationOutcome RunRestore(ByteStream& link, OperationUi& ui, std::string& last
   }
   const int errors = report.errors;
   ReadBackMarks marks;
-  const ReadBackReport readBack = ReadBack(requests, ui, contents->records, selection, marks);
+  const ReadBackReport readBack = ReadBack(requests, ui, contents->records, toWrite, marks);
   Report(restore.report, report, &marks);
-  const std::string message = ClosingMessage(errors, readBack, selection, safetyPath, *contents);
+  const std::string message =
+      ClosingMessage(errors, readBack, restore.selection, differing, toWrite, safetyPath, *contents);
   if (errors > 0) return Fail(ui, OperationError::WriteFailed, message);
   if (!readBack.differing.empty()) return Fail(ui, OperationError::VerificationFailed, message);
   if (!readBack.unread.empty()) return Fail(ui, OperationError::NotReadBack, message);

@@ -42,12 +42,21 @@ struct RestoreOptions {
   // nothing.
   bool safetyBackup = true;
   // When set, the pedal is read first (for the safety backup) and this is
-  // asked which records to write; its answer replaces `selection`. Nothing
-  // means the owner declined: nothing is stored or written and the restore
-  // ends as Cancelled.
+  // asked which records to write; its answer replaces `selection` and is
+  // written exactly, matching records included (the owner ticked them).
+  // Nothing means the owner declined: nothing is stored or written and the
+  // restore ends as Cancelled.
   std::function<std::optional<RestoreSelection>(const RestorePlanInput&)> choose;
   // Filled, when given, with what was written and verified.
   RestoreReport* report = nullptr;
+  // Without a plan, a selected record the pedal already holds byte for byte
+  // as the file has it is neither written nor read back: the pedal ends the
+  // same, without the record's storing (or the system record's pause).
+  // Without a safety backup the selected records are read for the
+  // comparison all the same: a read costs the pedal nothing, a write a
+  // store. True writes every selected record anyway, for an owner who
+  // suspects one that reads back right.
+  bool writeMatching = false;
 };
 
 // Runs one restore over `link`, an open stream to the pedal. The file is
@@ -55,10 +64,11 @@ struct RestoreOptions {
 // that cannot be read, is not a KT-9 Backup file, was cut short (no closing
 // root tag, fewer than 99 patches), holds more patches than the pedal's 99
 // slots or has a patch that lacks fields every backup holds is refused
-// before anything is written. The pedal is backed up first; every record
-// written is read back and compared byte for byte, and only a restore whose
-// records all came back the same completes. A read-back the pedal did not
-// answer is told apart from one that came back different (NotReadBack,
+// before anything is written. The pedal is backed up first; only the records
+// that differ from the pedal's are written (see RestoreOptions), every
+// record written is read back and compared byte for byte, and only a restore
+// whose records all came back the same completes. A read-back the pedal did
+// not answer is told apart from one that came back different (NotReadBack,
 // VerificationFailed). Every failure's message ends with what to do next.
 OperationOutcome RunRestore(ByteStream& link, OperationUi& ui, std::string& lastBackupPath,
                             const RestoreOptions& options = {});

@@ -7,13 +7,26 @@
 // byte, both directions, as the simulator counted them): what is left over is
 // waiting of our own. Unpaced: the same jobs as fast as the pseudo-terminal
 // goes, at today's pace and at the classic pace of the first programs for the
-// pedal (LinkOptions::Classic), and the speed-up between the two.
+// pedal (LinkOptions::Classic), and the speed-up between the two. These
+// restores write every record (RestoreOptions::writeMatching), as all
+// restores once did.
+//
+// USB: kt9-sim --usb plays the pedal as the USB device it is (sim/usb_model.h):
+// no baud rate, each reply on the next 1 ms frame after the request and the
+// pedal's own work. Each job's time is set against its floor: a frame for
+// every exchange the job cannot do without, plus the pedal's work on them
+// (storing a record, erasing a page, programming a block). The restores
+// start from a pedal that holds a backup and restore one differing in some
+// patches; the update writes a whole-flash image shaped like the tool
+// chain's (code, then erased words to the end of code memory).
 //
 //   transfer_bench             the update writes a 64 KiB main program
 //   transfer_bench --maximal   the update writes the largest image the chip takes
+//   transfer_bench --usb       only the USB rows
 //   transfer_bench backup ...  only the jobs named (backup, restore, update);
-//                              a restore restores the file a backup of the
-//                              same run saved, so it needs the backup too
+//                              a paced or unpaced restore restores the file a
+//                              backup of the same run saved, so it needs the
+//                              backup too
 //
 // kt9-mkhex is taken from the folder of this program, kt9-sim from the build.
 
@@ -30,9 +43,15 @@
 #include <vector>
 
 #include "backup/backup_operation.h"
+#include "backup/backup_reader.h"
+#include "backup/backup_writer.h"
+#include "backup/file_io.h"
 #include "backup/restore_operation.h"
+#include "firmware/bootloader_frame.h"
 #include "firmware/program_folder.h"
 #include "firmware/update_procedure.h"
+#include "sim/test_firmware.h"
+#include "sim/usb_model.h"
 #include "tests/support/silent_ui.h"
 #include "tests/support/sim_process.h"
 
@@ -46,14 +65,12 @@ constexpr double kBitsPerByte = 10;
 // Saves and opens `file`; answers No to every question (no restart).
 class BenchUi : public kt9::test::SilentUi {
  public:
-  explicit BenchUi(std::string file) : file_(std::move(file)) {}
+  explicit BenchUi(std::string file) : file(std::move(file)) {}
   void ShowMessage(const std::string& text) override { last = text; }
-  std::optional<std::string> AskSavePath(const std::string&) override { return file_; }
-  std::optional<std::string> AskOpenPath() override { return file_; }
+  std::optional<std::string> AskSavePath(const std::string&) override { return file; }
+  std::optional<std::string> AskOpenPath() override { return file; }
+  std::string file;
   std::string last;
-
- private:
-  std::string file_;
 };
 
 struct Run {
@@ -76,7 +93,9 @@ uint64_t ReadStats(const std::string& path) {
 // its success.
 using Job = std::function<bool(const kt9::LinkOptions&, BenchUi&)>;
 
-Run Time(const Job& job, std::vector<std::string> simArgs, bool classic, const std::string& folder) {
+// `prepare`, when given, runs first on the same pedal, untimed.
+Run Time(const Job& job, std::vector<std::string> simArgs, bool classic, const std::string& folder,
+         const Job& prepare = {}) {
   const std::string stats = folder + "transfer-bench.stats";
   std::remove(stats.c_str());
   simArgs.insert(simArgs.end(), {"--stats", stats});
@@ -90,6 +109,11 @@ Run Time(const Job& job, std::vector<std::string> simArgs, bool classic, const s
   options.port = sim.Port();
   if (classic) options = options.Classic();
   BenchUi ui(folder + "transfer-bench.kt9");
+  if (prepare && !prepare(options, ui)) {
+    run.message = "preparing the pedal failed: " + ui.last;
+    sim.Stop();
+    return run;
+  }
   const Clock::time_point start = Clock::now();
   run.ok = job(options, ui);
   run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -112,14 +136,129 @@ struct Named {
   double storingPauses = 0;
 };
 
+// The least a job takes on the USB model: the frames of the exchanges it
+// cannot do without. A reply leaves on the first frame after its request
+// and the pedal's work on it, so an exchange costs one frame more than the
+// whole frames its work takes.
+struct Floor {
+  int exchanges = 0;
+  int frames = 0;
+  std::chrono::microseconds work{};  // the pedal's own, inside the frames
+
+  // `count` times `each` exchanges, over which the pedal works `work` once.
+  Floor& Add(int count, std::chrono::microseconds workEach = {}, int each = 1) {
+    exchanges += count * each;
+    frames += count * static_cast<int>(workEach / kt9::sim::kUsbFrame + 1);
+    work += count * workEach;
+    return *this;
+  }
+  double Seconds() const { return std::chrono::duration<double>(kt9::sim::kUsbFrame * frames).count(); }
+};
+
+// A backup: the version word, the system record and the 99 patches.
+Floor BackupFloor() { return Floor{}.Add(1 + 1 + 99); }
+
+// A restore into a pedal whose records differ from the file's in `records`:
+// the backup's reads (for the safety backup), then for each record that
+// differs its write and the status poll that finds it stored, the pedal
+// storing it meanwhile, and its read-back.
+Floor RestoreFloor(int records) { return BackupFloor().Add(records, kt9::sim::kRecordStore, 2).Add(records); }
+
+// An update: the eight saved heads; the main program's erase, a write for
+// each block that holds code and a read-back of every block; the vector
+// area's erase, and its blocks written and read back; VerifyOK. The
+// bootloader erases each page and programs each block written.
+Floor UpdateFloor(int codeBlocks, int mainBlocks, int vectorBlocks) {
+  const int mainPages = static_cast<int>((mainBlocks * kt9::kBlockBytes + kt9::kPageBytes - 1) / kt9::kPageBytes);
+  return Floor{}
+      .Add(8)
+      .Add(1, kt9::sim::kPageErase * mainPages)
+      .Add(codeBlocks, kt9::sim::kRowProgram)
+      .Add(mainBlocks)
+      .Add(1, kt9::sim::kPageErase)
+      .Add(vectorBlocks, kt9::sim::kRowProgram)
+      .Add(vectorBlocks)
+      .Add(1);
+}
+
+// The backup at `from` with the patches of `slots` renamed, saved at `to`.
+bool WriteVariant(const std::string& from, const std::vector<int>& slots, const std::string& to) {
+  const std::optional<std::string> text = kt9::ReadWholeFile(from);
+  std::optional<kt9::BackupContents> contents = text ? kt9::ReadBackupText(*text) : std::nullopt;
+  if (!contents) return false;
+  for (const int slot : slots) {
+    kt9::WriteText(contents->patches[static_cast<std::size_t>(slot)], kt9::kPatchNameOffset, kt9::kPatchNameSize,
+                   "Bench " + std::to_string(slot + 1));
+  }
+  std::string out;
+  kt9::WriteBackupText(contents->layout, contents->system, contents->patches, out);
+  return kt9::WriteFileAtomically(to, out);
+}
+
+// The line of a closing message that says what was written.
+std::string WhatWasWritten(const std::string& message) {
+  const std::size_t start = message.find("\r\n");
+  if (start == std::string::npos) return {};
+  return message.substr(start + 2, message.find("\r\n", start + 2) - start - 2);
+}
+
+struct UsbRow {
+  const char* name;  // the job's name on the command line
+  const char* what;
+  Job prepare;  // untimed, on the same pedal
+  Job job;
+  std::vector<std::string> simArgs;
+  Floor floor;
+};
+
+constexpr double kUsbTarget = 1.25;  // at most this many times the floor
+// The jobs take a fraction of a second to a few seconds, so a busy machine
+// (another build, a disk flush) shows in a single run: each is run this many
+// times, on a fresh pedal each, and the best run counts.
+constexpr int kUsbRuns = 3;
+
+// The USB rows; false when one missed its target.
+bool RunUsbRows(const std::vector<UsbRow>& rows, const std::function<bool(const char*)>& wanted,
+                const std::string& folder) {
+  bool allMet = true;
+  std::printf("USB model (kt9-sim --usb): the best of %d runs against the job's floor, the %lld ms frames of the "
+              "exchanges it needs, the pedal's own work included\n",
+              kUsbRuns,
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(kt9::sim::kUsbFrame).count()));
+  for (const UsbRow& row : rows) {
+    if (!wanted(row.name)) continue;
+    std::vector<std::string> args = row.simArgs;
+    args.push_back("--usb");
+    Run run = Time(row.job, args, false, folder, row.prepare);
+    for (int again = 1; again < kUsbRuns && run.ok; ++again) {
+      const Run next = Time(row.job, args, false, folder, row.prepare);
+      if (!next.ok || next.seconds < run.seconds) run = next;
+    }
+    const double floor = row.floor.Seconds();
+    const double ratio = run.seconds / floor;
+    const bool met = run.ok && ratio <= kUsbTarget;
+    allMet = allMet && met;
+    std::printf("  %-31s %s %6.3f s, floor %6.3f s (%4d exchanges, %5.3f s of it the pedal's work): %.2fx (target "
+                "%.2fx) %s\n",
+                row.what, run.ok ? "ok    " : "FAILED", run.seconds, floor, row.floor.exchanges,
+                std::chrono::duration<double>(row.floor.work).count(), ratio, kUsbTarget, met ? "met" : "MISSED");
+    const std::string written = WhatWasWritten(run.message);
+    if (!run.ok || written.rfind("Wrote", 0) == 0) std::printf("           %s\n", run.ok ? written.c_str() : run.message.c_str());
+  }
+  return allMet;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   bool maximal = false;
+  bool usbOnly = false;
   std::vector<std::string> only;  // job names given; none: all
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--maximal") {
       maximal = true;
+    } else if (std::string(argv[i]) == "--usb") {
+      usbOnly = true;
     } else {
       only.emplace_back(argv[i]);
     }
@@ -127,6 +266,7 @@ int main(int argc, char** argv) {
   const auto wanted = [&](const char* name) {
     return only.empty() || std::find(only.begin(), only.end(), name) != only.end();
   };
+  const auto wantedOnLine = [&](const char* name) { return !usbOnly && wanted(name); };
   const std::string folder = kt9::ProgramDirectory();
   // The restore saves what the pedal held first: into a folder of the
   // benchmark's own, not the user's data folder.
@@ -139,6 +279,24 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "could not write %s\n", hex.c_str());
     return 1;
   }
+  // The USB update's whole-flash image: this many of the main program's
+  // 1316 blocks hold code, as in a firmware the tool chain made.
+  constexpr int kCodeBlocks = 353;
+  const std::string usbHex = folder + "transfer-bench-usb.hex";
+  const std::string makeUsb = "'" + folder + "kt9-mkhex' --whole-flash --main-bytes " +
+                              std::to_string(kCodeBlocks * kt9::kBlockBytes) + " --out '" + usbHex + "'";
+  if (std::system(makeUsb.c_str()) != 0) {
+    std::fprintf(stderr, "could not write %s\n", usbHex.c_str());
+    return 1;
+  }
+  const auto update = [](const std::string& file) -> Job {
+    return [file](const kt9::LinkOptions& options, BenchUi& ui) {
+      kt9::Communicator link(options);
+      if (!link.Open()) return false;
+      kt9::UpdateRequest request{kt9::VerifyResult{kt9::FoundMode::kProgramming, {1, 2, 2, 3}}, file};
+      return kt9::RunUpdate(link, request, ui).Completed();
+    };
+  };
   std::string lastBackupPath;
   const Named jobs[] = {
       {"backup",
@@ -148,22 +306,19 @@ int main(int argc, char** argv) {
        {}, 1.15, 10},
       {"restore",
        [&](const kt9::LinkOptions& options, BenchUi& ui) {
-         return kt9::RunRestore(ui, options, lastBackupPath).Completed();
+         kt9::RestoreOptions everything;
+         everything.writeMatching = true;
+         return kt9::RunRestore(ui, options, lastBackupPath, everything).Completed();
        },
        {}, 1.3, 10, 100 * 0.010 + 0.5},
-      {"update",
-       [&](const kt9::LinkOptions& options, BenchUi& ui) {
-         kt9::Communicator link(options);
-         if (!link.Open()) return false;
-         kt9::UpdateRequest request{kt9::VerifyResult{kt9::FoundMode::kProgramming, {1, 2, 2, 3}}, hex};
-         return kt9::RunUpdate(link, request, ui).Completed();
-       },
-       {"--bootloader"}, 1.15, 20},
+      {"update", update(hex), {"--bootloader"}, 1.15, 20},
   };
   bool allMet = true;
-  std::printf("paced at %u baud: job time against the wire time of its bytes (10 bits a byte, both ways)\n", kBaud);
+  if (!usbOnly) {
+    std::printf("paced at %u baud: job time against the wire time of its bytes (10 bits a byte, both ways)\n", kBaud);
+  }
   for (const Named& j : jobs) {
-    if (!wanted(j.name)) continue;
+    if (!wantedOnLine(j.name)) continue;
     std::vector<std::string> args = j.simArgs;
     args.insert(args.end(), {"--line-rate", std::to_string(kBaud)});
     const Run run = Time(j.job, args, false, folder);
@@ -180,9 +335,9 @@ int main(int argc, char** argv) {
     }
     if (!run.ok) std::printf("           %s\n", run.message.c_str());
   }
-  std::printf("unpaced: today's pace against the classic pace\n");
+  if (!usbOnly) std::printf("unpaced: today's pace against the classic pace\n");
   for (const Named& j : jobs) {
-    if (!wanted(j.name)) continue;
+    if (!wantedOnLine(j.name)) continue;
     const Run now = Time(j.job, j.simArgs, false, folder);
     const Run classic = Time(j.job, j.simArgs, true, folder);
     const double speedUp = now.seconds > 0 ? classic.seconds / now.seconds : 0;
@@ -192,8 +347,41 @@ int main(int argc, char** argv) {
                 now.seconds, now.ok ? "" : " FAILED", classic.seconds, classic.ok ? "" : " FAILED",
                 static_cast<unsigned long long>(now.bytes), speedUp, j.speedUpTarget, met ? "met" : "MISSED");
   }
-  std::printf("update image: %s\n", maximal ? "maximal" : "64 KiB main program");
-  std::remove(hex.c_str());
-  std::remove((folder + "transfer-bench.kt9").c_str());
+  if (!usbOnly) std::printf("update image: %s\n", maximal ? "maximal" : "64 KiB main program");
+
+  // A pedal that holds a backup (made, then restored, so the pedal holds its
+  // records byte for byte), and the backup with the patches of `slots`
+  // renamed ready to restore.
+  const std::string base = folder + "transfer-bench-base.kt9";
+  const std::string variant = folder + "transfer-bench-variant.kt9";
+  const auto holdingBackup = [&](std::vector<int> slots) -> Job {
+    return [&, slots](const kt9::LinkOptions& options, BenchUi& ui) {
+      std::string last;
+      ui.file = base;
+      if (!kt9::RunBackup(ui, options, last).Completed() || !kt9::RunRestore(ui, options, last).Completed()) {
+        return false;
+      }
+      ui.file = variant;
+      return WriteVariant(base, slots, variant);
+    };
+  };
+  const Job restoreVariant = [](const kt9::LinkOptions& options, BenchUi& ui) {
+    std::string last;
+    return kt9::RunRestore(ui, options, last).Completed();
+  };
+  std::vector<int> everySlot(kt9::kPatchSlots);
+  for (int slot = 0; slot < kt9::kPatchSlots; ++slot) everySlot[static_cast<std::size_t>(slot)] = slot;
+  const int mainBlocks = static_cast<int>((kt9::sim::kMaximalMainBytes + kt9::kBlockBytes - 1) / kt9::kBlockBytes);
+  const int vectorBlocks = static_cast<int>((kt9::kVectorSegmentLast + kt9::kBlockBytes) / kt9::kBlockBytes);
+  const std::vector<UsbRow> usbRows = {
+      {"backup", "backup", {}, jobs[0].job, {}, BackupFloor()},
+      {"restore", "restore, 5 patches differ", holdingBackup({2, 16, 39, 40, 98}), restoreVariant, {}, RestoreFloor(5)},
+      {"restore", "restore, all 99 patches differ", holdingBackup(everySlot), restoreVariant, {}, RestoreFloor(99)},
+      {"update", "update, whole-flash image", {}, update(usbHex), {"--bootloader"},
+       UpdateFloor(kCodeBlocks, mainBlocks, vectorBlocks)},
+  };
+  allMet = RunUsbRows(usbRows, wanted, folder) && allMet;
+  std::printf("USB update image: whole flash, %d of its %d main-program blocks hold code\n", kCodeBlocks, mainBlocks);
+  for (const std::string& file : {hex, usbHex, folder + "transfer-bench.kt9", base, variant}) std::remove(file.c_str());
   return allMet ? 0 : 1;
 }

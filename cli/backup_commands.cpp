@@ -48,6 +48,7 @@ struct RestoreArguments {
   std::string patches;  // --patches LIST; empty: every patch
   bool system = false;
   bool noSafetyBackup = false;
+  bool all = false;
 };
 
 // Without --patches and --system everything is written; with either, only
@@ -55,6 +56,7 @@ struct RestoreArguments {
 int Restore(const CliContext& ctx, const RestoreArguments& arguments) {
   RestoreOptions options;
   options.safetyBackup = !arguments.noSafetyBackup;
+  options.writeMatching = arguments.all;
   if (!arguments.patches.empty() || arguments.system) {
     options.selection.system = arguments.system;
     options.selection.patchSlots.clear();
@@ -99,6 +101,9 @@ void AddBackupCommands(CLI::App& app, CliContext& ctx) {
                     "Write the system settings (with --patches, or alone to write nothing else)");
   restore->add_flag("--no-safety-backup", restoreArguments->noSafetyBackup,
                     "Do not save what the pedal holds before overwriting it");
+  restore->add_flag("--all", restoreArguments->all,
+                    "Write every record named, even those the pedal already holds as the file has them (by "
+                    "default only the records that differ are written)");
   restore->callback([&ctx, restoreArguments] { ctx.exitCode = Restore(ctx, *restoreArguments); });
 }
 

@@ -104,6 +104,18 @@ bool ToleratedInMainProgram(std::size_t offset, uint8_t, uint8_t) {
   return offset % kBytesPerWord == kBytesPerWord - 1;
 }
 
+// A block whose every instruction word is erased in the image (its three
+// stored bytes 0xFF; the fourth, which the chip does not store, whatever it
+// is) needs no write after the page erase: the flash already holds it. A
+// whole-flash image from the tool chain is mostly such blocks. The read-back
+// still covers them, so an erase that did not take is found.
+bool HoldsOnlyErasedWords(const FlashBlock& block) {
+  for (std::size_t c = 0; c < block.size(); ++c) {
+    if (c % kBytesPerWord != kBytesPerWord - 1 && block[c] != 0xFF) return false;
+  }
+  return true;
+}
+
 // A block that read back all wrong would list some two hundred bytes; the
 // report names the first ones and counts them all.
 constexpr std::size_t kListedDifferences = 16;
@@ -202,6 +214,7 @@ bool UpdateRun::WriteMainSegment() {
     }
     ui_.ProgressSetPosition(static_cast<int>(n));
     const FlashBlock block = FillBlock(image_, *segment, n, nullptr);
+    if (HoldsOnlyErasedWords(block)) continue;
     ui_.PumpMessages();
     if (!WriteFlashBlock(link_, segment->BlockAddress(n), block)) {
       return Failure(OperationError::WriteFailed,

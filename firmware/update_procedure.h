@@ -1,7 +1,8 @@
 // RunUpdate: the firmware update from a HEX file through the pedal's
 // bootloader, on a link that a Verify has opened. It refuses a file with
 // nothing to write or with data for another chip before sending anything,
-// erases, writes and reads back the main program, rewrites the vector area
+// erases the main program, writes its blocks that hold anything but erased
+// words and reads every block back, rewrites the vector area
 // at the bottom of program memory (keeping the heads of its blocks as the
 // pedal had them) and reads that area back, and only then declares the
 // firmware verified and offers the restart. All it

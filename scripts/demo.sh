@@ -54,7 +54,7 @@ echo "== kt9 backup: the system settings and all 99 patches into a KT-9 Backup f
 echo "== kt9 show: what the backup file holds (its first lines)"
 "$bin/kt9" show "$work/pedal.kt9" | sed -n '1,32p'
 echo "   ... one line for each of the $(grep -c '<PATCH>' "$work/pedal.kt9") patches"
-echo "== kt9 restore: the backup file written back into the pedal, after a safety backup, and read back"
+echo "== kt9 restore: the backup file written back into the pedal (the records that differ from its own), after a safety backup, and read back"
 "$bin/kt9" restore "$work/pedal.kt9"
 
 # The firmware update comes last: a second simulator, started in programming

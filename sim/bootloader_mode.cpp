@@ -8,6 +8,7 @@
 
 #include "firmware/bootloader_frame.h"
 #include "sim/faulty_reply.h"
+#include "sim/usb_model.h"
 
 namespace kt9::sim {
 namespace {
@@ -21,6 +22,10 @@ constexpr std::size_t kMismatchOffsets[] = {9, 12};
 // 0x00 nor 0xFF where it was the other.
 constexpr std::size_t kBadStoreOffset = 9;
 constexpr uint8_t kBadStoreBits = 0x01;
+// The byte a bad erase leaves as it was: the low byte of the last instruction
+// word of its first page, which a program that ends early in that page does
+// not write.
+constexpr std::size_t kBadEraseOffset = kPageBytes - 4;
 constexpr uint8_t kWrongEnd = 0x00;  // the frames end with kBootFrameEnd
 constexpr uint8_t kTrailingNoise[] = {0x00, 0x00, 0x00};
 
@@ -67,6 +72,19 @@ std::size_t RequestLength(uint8_t command) {
 
 bool HasAddress(uint8_t command) {
   return command == BL_READ_BLOCK || command == BL_WRITE_BLOCK || command == BL_ERASE_PAGES;
+}
+
+// How long the bootloader works on a request before it answers.
+std::chrono::microseconds WorkOf(const std::vector<uint8_t>& frame) {
+  const uint8_t* p = frame.data() + kBootParameterOffset;
+  switch (frame[kBootCommandOffset]) {
+    case BL_ERASE_PAGES:
+      return kPageErase * DecodeNibblePair(p[0], p[1]);
+    case BL_WRITE_BLOCK:
+      return kRowProgram;
+    default:
+      return {};
+  }
 }
 
 template <typename T>
@@ -219,6 +237,7 @@ void BootloaderMode::Answer(const std::vector<uint8_t>& frame, PeerLink& link) {
   if (fault == FaultKind::kGoSilent) silent_ = true;
   std::optional<std::vector<uint8_t>> reply = Reply(frame, address, fault);
   if (!reply || silent_) return;
+  link.Work(WorkOf(frame));
   if (cutShort) {
     // A well-formed frame that ends early: half its parameters, a fresh check byte.
     const std::size_t parameters = reply->size() - kBootParameterOffset - 2;
@@ -259,9 +278,15 @@ std::optional<std::vector<uint8_t>> BootloaderMode::Reply(const std::vector<uint
       if (!flash_.Program(index, block, kBlockBytes)) return std::nullopt;
       break;
     }
-    case BL_ERASE_PAGES:
+    case BL_ERASE_PAGES: {
+      // A bad store here is an erase that did not wholly take.
+      std::vector<uint8_t> kept;
+      const std::size_t keptAt = index / kPageBytes * kPageBytes + kBadEraseOffset;
+      if (fault == FaultKind::kBadStore) flash_.Read(keptAt, 1, kept);
       if (!flash_.ErasePages(index, DecodeNibblePair(p[0], p[1]))) return std::nullopt;
+      if (!kept.empty()) flash_.Program(keptAt, kept.data(), 1);
       break;
+    }
     case BL_VERIFY_OK:
       break;
     default:

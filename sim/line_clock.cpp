@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <thread>
 
+#include "sim/usb_model.h"
+
 namespace kt9::sim {
 
 void LineClock::Received(std::size_t count) {
@@ -13,6 +15,10 @@ void LineClock::Received(std::size_t count) {
 }
 
 bool LineClock::Send(std::span<const uint8_t> bytes, const std::function<bool(const uint8_t*, std::size_t)>& writeAll) {
+  if (usb_) {
+    std::this_thread::sleep_until(NextFrame(std::max(Clock::now(), workDone_)));
+    return writeAll(bytes.data(), bytes.size());
+  }
   if (baud_ == 0) return writeAll(bytes.data(), bytes.size());
   // Small slices on the line's own clock: the PC sees bytes arrive as from a
   // real line, with no gap anywhere near its inter-byte time-out. The clock
@@ -38,6 +44,14 @@ void LineClock::Pause(std::chrono::milliseconds duration) {
   const auto until = std::max(Clock::now(), sentUntil_) + duration;
   std::this_thread::sleep_until(until);
   sentUntil_ = until;
+}
+
+void LineClock::Work(std::chrono::microseconds duration) {
+  if (usb_) workDone_ = Clock::now() + duration;
+}
+
+LineClock::Clock::time_point LineClock::NextFrame(Clock::time_point when) const {
+  return frameZero_ + ((when - frameZero_) / kUsbFrame + 1) * kUsbFrame;
 }
 
 std::chrono::microseconds LineClock::WireTime(std::size_t bytes) const {

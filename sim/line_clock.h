@@ -17,6 +17,15 @@ class LineClock {
   // 0: no pacing, bytes go as fast as the terminal takes them.
   void SetRate(unsigned baud) { baud_ = baud; }
 
+  // The pedal on USB instead of a line (usb_model.h): bytes cross at once,
+  // and every reply leaves on the first USB frame after the request and the
+  // pedal's Work on it. Takes the place of a line rate.
+  void SetUsbFrames(bool on) { usb_ = on; }
+
+  // The pedal's own work on the request just received; on USB the reply
+  // leaves no sooner.
+  void Work(std::chrono::microseconds duration);
+
   // `count` bytes just arrived from the PC.
   void Received(std::size_t count);
 
@@ -35,8 +44,13 @@ class LineClock {
 
   // How long `bytes` take on the line.
   std::chrono::microseconds WireTime(std::size_t bytes) const;
+  // The start of the first USB frame after `when`.
+  Clock::time_point NextFrame(Clock::time_point when) const;
 
   unsigned baud_ = 0;
+  bool usb_ = false;
+  Clock::time_point frameZero_ = Clock::now();  // the USB frames' grid
+  Clock::time_point workDone_{};                // the pedal's work on the last request ends
   Clock::time_point receivedUntil_{};  // the last received byte's end on the line
   Clock::time_point sentUntil_{};      // the last sent byte's end on the line
 };

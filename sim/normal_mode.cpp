@@ -94,7 +94,8 @@ void NormalMode::Answer(const Request& request, PeerLink& link) {
     if (fault == FaultKind::kBadStore && !stored.empty()) stored[stored.size() / 2] ^= kBadStoreBits;
     memory_.Write(request.address, stored);
     if (!options_.memoryFile.empty()) memory_.Save(options_.memoryFile);
-    busyLeft_ = options_.busyPolls;
+    busyLeft_ = options_.storeTime.count() > 0 ? 0 : options_.busyPolls;
+    busyUntil_ = std::chrono::steady_clock::now() + options_.storeTime;
   }
   if (fault == FaultKind::kBusyForever) busyForever_ = true;
   SendWithFault(request, fault, link);
@@ -108,7 +109,7 @@ std::vector<uint8_t> NormalMode::Reply(const Request& request, uint16_t replyAdd
     }
     case CMD_STATUS: {
       uint8_t busy = 0;
-      if (busyForever_) {
+      if (busyForever_ || std::chrono::steady_clock::now() < busyUntil_) {
         busy = 1;
       } else if (busyLeft_ > 0) {
         busy = 1;

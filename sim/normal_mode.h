@@ -19,6 +19,9 @@ namespace kt9::sim {
 struct NormalModeOptions {
   std::string memoryFile;                 // empty: memory lives only as long as the simulator
   unsigned busyPolls = 1;                 // status polls answered busy after each write
+  // Not zero: busy for this long after each write arrived, however often it
+  // is polled meanwhile (a pedal storing in real time), instead of busyPolls.
+  std::chrono::microseconds storeTime{0};
   std::chrono::milliseconds splitGap{150};  // longer than the PC's 100 ms inter-byte time-out
   bool verbose = false;                   // one line per request on stderr
   std::string logFile;                    // empty: no log; else one line per request, in order
@@ -61,6 +64,7 @@ class NormalMode : public PeerMode {
   FaultPlan faults_;
   std::vector<uint8_t> input_;
   unsigned busyLeft_ = 0;
+  std::chrono::steady_clock::time_point busyUntil_{};
   bool busyForever_ = false;
   bool silent_ = false;  // switched off: nothing is answered any more
   std::FILE* log_ = nullptr;

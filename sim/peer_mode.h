@@ -18,6 +18,10 @@ class PeerLink {
   virtual bool Send(std::span<const uint8_t> bytes) = 0;
   // Says nothing for a while (a reply split by a gap, a slow pedal).
   virtual void Pause(std::chrono::milliseconds duration) = 0;
+  // The pedal's own work on the request just received (erasing or
+  // programming flash): on a link that models it, the reply leaves no
+  // sooner. Others answer at once.
+  virtual void Work(std::chrono::microseconds) {}
   // Drops the line the way an unplugged pedal does.
   virtual void HangUp() = 0;
 };

@@ -31,12 +31,15 @@ class SimLink : public PeerLink {
   // pace, and received bytes are taken only once the line could have
   // carried them. 0: as fast as the terminal goes.
   void SetLineRate(unsigned baud) { clock_.SetRate(baud); }
+  // The pedal on USB: replies on 1 ms frames after the pedal's work.
+  void SetUsbFrames(bool on) { clock_.SetUsbFrames(on); }
 
   // Bytes that crossed the line so far, each way.
   uint64_t BytesReceived() const { return received_; }
   uint64_t BytesSent() const { return sent_; }
 
   void Pause(std::chrono::milliseconds duration) override { clock_.Pause(duration); }
+  void Work(std::chrono::microseconds duration) override { clock_.Work(duration); }
 
  protected:
   LineClock clock_;

@@ -16,6 +16,7 @@
 #include "sim/fault_plan.h"
 #include "sim/normal_mode.h"
 #include "sim/pty_link.h"
+#include "sim/usb_model.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ struct SimOptions {
   std::string logFile;
   std::string versionWord = "0x0105";
   unsigned lineRate = 0;
+  bool usb = false;
   unsigned splitGapMs = 150;
   std::vector<std::string> faults;
   kt9::sim::NormalModeOptions normal;
@@ -98,13 +100,19 @@ int main(int argc, char** argv) {
   app.add_option("--busy-polls", o.normal.busyPolls, "Status polls answered busy after each write (default 1)");
   app.add_option("--line-rate", o.lineRate, "Pace the line at BAUD both ways, 10 bits a byte (default: as fast as the pty)")
       ->type_name("BAUD");
+  app.add_flag("--usb", o.usb,
+               "Time the pedal as a USB device (no baud rate): each reply leaves on the next 1 ms frame after "
+               "the request and the pedal's own work; a record store keeps it busy for 20 ms, a flash page "
+               "erase takes 20 ms, a block write 1.5 ms")
+      ->excludes("--line-rate");
   app.add_option("--split-gap-ms", o.splitGapMs, "Gap inside a split reply and after another command's frame (default 150)");
   app.add_option("--fault", o.faults,
                  "Inject a fault, repeatable: KIND[:REQUEST][@WHERE]. KIND: " + FaultKindNames() +
                      ". REQUEST: read, write, status (default any). WHERE: @N the N-th such request "
                      "(decimal, from 1, once), @0xHHHH every such request at that address; omitted: every "
                      "such request. busy-forever answers, then reports busy to every later status poll; "
-                     "bad-store acknowledges a write but stores one of its bytes altered; go-silent takes and "
+                     "bad-store acknowledges a write but stores one of its bytes altered (an erase: leaves one "
+                     "byte of its first page as it was); go-silent takes and "
                      "answers neither this request nor any later one. "
                      "E.g. --fault no-answer:read@0x1400 --fault bad-checksum:write@3")
       ->type_name("FAULT");
@@ -147,12 +155,14 @@ int main(int argc, char** argv) {
   // The log is the first mode's: after a restart the bootloader's log ends.
   (o.boot.enabled ? o.boot.logFile : o.normal.logFile) = o.logFile;
   o.normal.splitGap = std::chrono::milliseconds(o.splitGapMs);
+  if (o.usb) o.normal.storeTime = kRecordStore;
 
   CatchStopSignals();
   std::unique_ptr<SimLink> line = OpenLink(o.devicePath);
   if (!line) return 1;
   SimLink& link = *line;
   link.SetLineRate(o.lineRate);
+  link.SetUsbFrames(o.usb);
   if (!o.linkPath.empty()) {
     std::error_code error;
     std::filesystem::remove(o.linkPath, error);

@@ -4,6 +4,7 @@
 
 #include <stdlib.h>
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -106,12 +107,28 @@ TEST(BackupPageOperations, BackupAndRestoreFromTheButtons) {
   ASSERT_TRUE(WriteFileAtomically(dir.File("legacy.kt9"), text));
   prompts->openPath = dir.File("legacy.kt9");
   QTest::mouseClick(Button(page, "Restore..."), Qt::LeftButton);
-  ::unsetenv("XDG_DATA_HOME");
   ASSERT_EQ(prompts->messages.size(), 1u);
   EXPECT_TRUE(prompts->messages[0].starts_with("Completed: All data written ok!\r\n")) << prompts->messages[0];
   EXPECT_EQ(lastBackupPath, dir.File("legacy.kt9"));
   EXPECT_TRUE(page.isEnabled());
   EXPECT_EQ(page.findChild<QDialog*>(), nullptr);
+
+  // The same file again writes nothing, unless the check box asks for
+  // every record.
+  const auto restored = [&] {
+    prompts->messages.clear();
+    QTest::mouseClick(Button(page, "Restore..."), Qt::LeftButton);
+    return prompts->messages.size() == 1 ? prompts->messages[0].substr(0, prompts->messages[0].find("\r\nWhat")) : "";
+  };
+  EXPECT_EQ(restored(), "Completed: All data written ok!\r\nNothing was written: the system settings and the 99 "
+                        "patches already matched the file.");
+  auto* writeEvery = page.findChild<QCheckBox*>();
+  ASSERT_NE(writeEvery, nullptr);
+  EXPECT_FALSE(writeEvery->isChecked());
+  QTest::mouseClick(writeEvery, Qt::LeftButton);
+  EXPECT_EQ(restored(), "Completed: All data written ok!\r\nThe system settings and 99 patches were written and "
+                        "verified.");
+  ::unsetenv("XDG_DATA_HOME");
 
   sim.Stop();
   PedalImage after;

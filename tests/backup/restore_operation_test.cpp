@@ -13,6 +13,7 @@
 #include "backup/backup_operation.h"
 #include "backup/backup_reader.h"
 #include "backup/backup_writer.h"
+#include "backup/field_table.h"
 #include "backup/file_io.h"
 #include "backup/layout_conversion.h"
 #include "backup/operation_steps.h"
@@ -458,7 +459,8 @@ TEST_F(RestoreTest, TheSafetyBackupComesFirstOrNothingIsWritten) {
 }
 
 // Only the chosen records are written and read back; a record the pedal
-// stores wrong is named, and the restore fails.
+// stores wrong is named, and the restore fails. Without a safety backup the
+// chosen records are read first for the comparison.
 TEST_F(RestoreTest, SelectedRecordsAreWrittenAndEveryOneIsReadBack) {
   const std::string text = BackupFileText(RecordLayout::Extended, 99, 81);
   RestoreSelection some;
@@ -474,6 +476,7 @@ TEST_F(RestoreTest, SelectedRecordsAreWrittenAndEveryOneIsReadBack) {
     std::vector<std::string> faults;
     std::string message;
     OperationError error;
+    bool writeMatching = false;
   } const cases[] = {
       {"patches 1-10 and 17", some, {},
        "Completed: All data written ok!\r\n11 patches were written and verified.", E::None},
@@ -490,11 +493,12 @@ TEST_F(RestoreTest, SelectedRecordsAreWrittenAndEveryOneIsReadBack) {
        "Failed: Not all data could be read back from the KT-9 Device\r\nNot read back (the KT-9 did not answer): "
        "patch 2." + unchecked + "R" + readAgain, E::NotReadBack},
       // Nothing more is asked of a pedal that has gone: the rest is named
-      // unread instead of each record waiting out its time-outs.
+      // unread instead of each record waiting out its time-outs. Every
+      // record is written, so no comparison reads patch 2 before.
       {"the pedal goes silent during the read-back", RestoreSelection::Everything(),
        {"--fault", "go-silent:read@0x1400"},
        "Failed: Not all data could be read back from the KT-9 Device\r\nNot read back (the KT-9 stopped answering): "
-       "patches 2 to 99." + unchecked + kPedalGoneStep + "; then r" + readAgain, E::NotReadBack},
+       "patches 2 to 99." + unchecked + kPedalGoneStep + "; then r" + readAgain, E::NotReadBack, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -505,12 +509,14 @@ TEST_F(RestoreTest, SelectedRecordsAreWrittenAndEveryOneIsReadBack) {
     RestoreOptions options;
     options.selection = c.selection;
     options.safetyBackup = false;
+    options.writeMatching = c.writeMatching;
     EXPECT_EQ(RunRestore(ui_, options_, lastBackupPath_, options).error, c.error);
     EXPECT_EQ(ui_.messages, std::vector<std::string>{c.message});
     const std::size_t records = (c.selection.system ? 1 : 0) + c.selection.patchSlots.size();
+    const std::size_t compared = c.writeMatching ? 0 : records;
     const bool gone = c.message.find("stopped answering") != std::string::npos;
     // Written all, read back the system record and patches 1 and 2.
-    EXPECT_EQ(ui_.advances, static_cast<int>(gone ? records + 3 : 2 * records));
+    EXPECT_EQ(ui_.advances, static_cast<int>(compared + (gone ? records + 3 : 2 * records)));
     if (c.faults.empty()) {
       // Every other slot and the system record as they were.
       PedalImage expected = before;
@@ -571,6 +577,14 @@ TEST_F(RestoreTest, TheOwnersPlanDecidesWhatIsWritten) {
       EXPECT_EQ(ListSafetyBackups(SafetyFolder()).size(), 1u);
       EXPECT_EQ(report.written, two.patchSlots);
       EXPECT_FALSE(report.systemWritten);
+      // Every record differs here: those left out are not said to match.
+      ASSERT_EQ(ui_.messages.size(), 1u);
+      if (c.faults.empty()) {
+        EXPECT_NE(ui_.messages[0].find("Wrote 2 patches (3, 5); the system settings and 97 patches (1, 2, 4, 6 to "
+                                       "99) differ from the file but were not chosen."),
+                  std::string::npos)
+            << ui_.messages[0];
+      }
     } else {
       EXPECT_EQ(outcome.error, OperationError::Cancelled);
       EXPECT_TRUE(ui_.messages.empty());
@@ -580,6 +594,91 @@ TEST_F(RestoreTest, TheOwnersPlanDecidesWhatIsWritten) {
     const std::vector<uint8_t> memory = MemoryAfterStop();
     if (c.faults.empty()) {
       EXPECT_TRUE(memory == expected.bytes);
+    }
+  }
+}
+
+// A backup the pedal already holds record for record is not written again:
+// only the records that differ are written and read back, and the pedal
+// ends as a restore of every record would leave it. The message says what
+// was written and what already matched.
+TEST_F(RestoreTest, OnlyTheRecordsThatDifferAreWritten) {
+  const RecordLayout layout = RecordLayout::Extended;
+  const std::string base = BackupFileText(layout, 99, 91);
+  const BackupContents contents = *ReadBackupText(base);
+  // The base file with these patch slots renamed and the system settings'
+  // main mode changed or not.
+  const auto variant = [&](const std::vector<int>& slots, bool system) {
+    BackupContents changed = contents;
+    for (const int slot : slots) WriteText(changed.patches[slot], kPatchNameOffset, kPatchNameSize, "Changed");
+    if (system) {
+      const std::size_t mode = LocateField(SystemRecordType(), layout, "bMainMode")->offset;
+      WriteU8(changed.system, mode, static_cast<uint8_t>(ReadU8(changed.system, mode) + 1));
+    }
+    std::string text;
+    WriteBackupText(layout, changed.system, changed.patches, text);
+    return text;
+  };
+  const std::vector<int> five{2, 16, 39, 40, 98};
+  const std::string fiveWritten = "Wrote 5 patches (3, 17, 40, 41, 99); the system settings and the other 94 "
+                                  "patches already matched the file.";
+  // A name the pedal holds with a byte its display has no glyph for: the
+  // safety backup cleans it, and the pedal's own bytes still differ.
+  PedalImage garbled = AfterRestore(PedalImage::Random(0x0105, 92), layout, base);
+  garbled.bytes[*PatchAddress(6) + kPatchNameOffset] = 0x01;
+  struct Case {
+    const char* what;
+    std::string file;
+    std::optional<PedalImage> pedal;  // nothing: holding the base file
+    RestoreOptions options;
+    std::vector<std::string> faults;
+    std::string message;  // after "Completed: All data written ok!\r\n", up to the safety backup
+    int written;          // records written and read back
+  };
+  RestoreOptions all, noSafety;
+  all.writeMatching = true;
+  noSafety.safetyBackup = false;
+  const Case cases[] = {
+      {"the same backup", base, {}, {}, {},
+       "Nothing was written: the system settings and the 99 patches already matched the file.", 0},
+      {"five patches differ", variant(five, false), {}, {}, {}, fiveWritten, 5},
+      {"the system settings and patch 1 differ", variant({0}, true), {}, {}, {},
+       "Wrote the system settings and 1 patch (1); the other 98 patches already matched the file.", 2},
+      {"only the system settings differ", variant({}, true), {}, {}, {},
+       "Wrote the system settings; the 99 patches already matched the file.", 1},
+      {"a garbled name on the pedal", base, garbled, {}, {},
+       "Wrote 1 patch (7); the system settings and the other 98 patches already matched the file.", 1},
+      {"no safety backup: compared all the same", variant(five, false), {}, noSafety, {}, fiveWritten, 5},
+      {"everything written on request", variant(five, false), {}, all, {},
+       "The system settings and 99 patches were written and verified.", 100},
+      // Every write is stored wrong: the read-back names exactly the
+      // records written.
+      {"every write stored wrong", variant(five, false), {}, {}, {"--fault", "bad-store:write"},
+       "Failed: Not all data reads back as it was written\r\nRead back different from the file: patch 3, patch 17, "
+       "patch 40, patch 41, patch 99.",
+       5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(SafetyFolder());
+    const PedalImage before = c.pedal.value_or(AfterRestore(PedalImage::Random(0x0105, 92), layout, base));
+    StartPedal(before, c.faults);
+    ui_ = ScriptedUi{};
+    ui_.openPath = WriteBackupFile(c.file);
+    const OperationError error = RunRestore(ui_, options_, lastBackupPath_, c.options).error;
+    EXPECT_EQ(error, c.faults.empty() ? OperationError::None : OperationError::VerificationFailed);
+    const std::vector<std::string> safety = ListSafetyBackups(SafetyFolder());
+    ASSERT_EQ(safety.size(), c.options.safetyBackup ? 1u : 0u);
+    const std::string message = (c.faults.empty() ? "Completed: All data written ok!\r\n" : "") + c.message +
+                                (safety.empty() ? "" : "\r\nWhat the KT-9 held before is saved in " + safety[0]) +
+                                (c.faults.empty() ? "" : "\r\nRun the restore again to write those records once "
+                                                         "more, or restore the safety backup to go back to what "
+                                                         "the KT-9 held before.");
+    EXPECT_EQ(ui_.messages, std::vector<std::string>{message});
+    // The safety backup's or the comparison's reads, then a write and a read-back each.
+    EXPECT_EQ(ui_.advances, 100 + 2 * c.written);
+    if (c.faults.empty()) {
+      EXPECT_TRUE(MemoryAfterStop() == AfterRestore(before, layout, c.file).bytes);
     }
   }
 }

@@ -64,6 +64,18 @@ TEST(BackupCommands, BackupThenRestoreThroughTheTool) {
   EXPECT_EQ(restore.err, "Completed: All data written ok!\nThe system settings and 3 patches were written and "
                          "verified.\nWhat the KT-9 held before is saved in " + safety[0] + "\n");
 
+  // Again: the pedal now holds those records as the file has them; --all
+  // writes them anyway.
+  const std::string again = "--port " + sim.Port() + " restore " + dir.File("b.kt9") + " --patches 1-3 --system " +
+                            "--no-safety-backup";
+  const ToolRun same = RunKt9(dir, again);
+  EXPECT_EQ(same.status, 0) << same.err;
+  EXPECT_EQ(same.err, "Completed: All data written ok!\nNothing was written: the system settings and the 3 patches "
+                      "already matched the file.\n");
+  const ToolRun all = RunKt9(dir, again + " --all");
+  EXPECT_EQ(all.status, 0) << all.err;
+  EXPECT_EQ(all.err, "Completed: All data written ok!\nThe system settings and 3 patches were written and verified.\n");
+
   const ToolRun wrong = RunKt9(dir, "--port " + sim.Port() + " restore " + dir.File("b.kt9") + " --patches 0-3");
   EXPECT_EQ(wrong.status, 2);
   EXPECT_EQ(wrong.err, "--patches: \"0-3\" names no patches: give numbers from 1 to 99 or ranges such as 1-10\n");

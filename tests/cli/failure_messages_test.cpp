@@ -91,11 +91,12 @@ TEST(FailureMessages, EveryFailureTellsTheTruthAndTheWayOut) {
        {}, {versionRead}, {}, 1},
       // Written and stored, then the pedal fell silent during the read-back
       // (the version, then the system record and patch 1 read back): not
-      // read back, which is not "different".
-      {"a read-back not answered", {"--fault", "go-silent:read@4"}, "restore FILE --no-safety-backup --patches 1-3 "
-       "--system", files.whole, 1,
+      // read back, which is not "different". Every record is written, so no
+      // comparison reads them before.
+      {"a read-back not answered", {"--fault", "go-silent:read@4"},
+       "restore FILE --no-safety-backup --all --patches 1-3 --system", files.whole, 1,
        {"Failed: Not all data could be read back from the KT-9 Device\nNot read back (the KT-9 stopped answering): "
-        "patches 2 to 3.",
+        "patches 2, 3.",
         "\n" + goneStep + "; then run the restore again to write and check those records once more.\n"},
        {"Read back different"}, {"read 0x1400 506", "status 0x0000 1"}, {"read 0x1600 506"}},
       // Busy for ever: given up after the busy limit, the record named, the

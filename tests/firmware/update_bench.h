@@ -41,12 +41,13 @@ class UpdateUi : public RecordingUi {
 };
 
 // A pedal in programming mode whose flash starts with a recognisable
-// bootloader area, a HEX file to program and a link to the pedal.
+// bootloader area (or more: an older firmware), a HEX file to program and a
+// link to the pedal.
 class UpdateBench {
  public:
-  explicit UpdateBench(std::vector<std::string> simArgs = {}) {
+  explicit UpdateBench(std::vector<std::string> simArgs = {}, std::size_t heldBytes = kBootAreaBytes) {
     std::ofstream out(dir_.File("flash.bin"), std::ios::binary);
-    for (std::size_t i = 0; i < kBootAreaBytes; ++i) out.put(static_cast<char>(i * 13 + 5));
+    for (std::size_t i = 0; i < heldBytes; ++i) out.put(static_cast<char>(i * 13 + 5));
     out.close();
     simArgs.insert(simArgs.begin(),
                    {"--bootloader", "--flash", dir_.File("flash.bin"), "--log", dir_.File("requests.log")});

@@ -38,16 +38,24 @@ struct Plan {
   int mainBlocks;      // 0: no main segment
   int mainPages;
   int vectorBlocks;    // from index 0; 0: no vector segment
+  // Main blocks from this one on (up to `erasedTo`, excluded) hold only
+  // erased words in the image: the erase has left them so, and they are not
+  // written.
+  int erasedFrom = 0;
+  int erasedTo = 0;
 };
 
-// The exchanges of a completed update, in order: every main block is read
-// back after all are written, unless that was switched off.
+// The exchanges of a completed update, in order: every main block that holds
+// anything is written, then every main block is read back, unless that was
+// switched off.
 std::vector<std::string> ExpectedRequests(const Plan& plan, bool verifyProgram = true) {
   std::vector<std::string> requests;
   for (uint32_t k = 0; k < 8; ++k) requests.push_back("read " + Hex6(k * 0x100));
   if (plan.mainBlocks > 0) {
     requests.push_back("erase " + Hex6(plan.mainStart / 2) + " " + std::to_string(plan.mainPages));
-    for (int n = 0; n < plan.mainBlocks; ++n) requests.push_back("write " + Hex6(plan.mainStart / 2 + n * 0x80));
+    for (int n = 0; n < plan.mainBlocks; ++n) {
+      if (n < plan.erasedFrom || n >= plan.erasedTo) requests.push_back("write " + Hex6(plan.mainStart / 2 + n * 0x80));
+    }
     for (int n = 0; verifyProgram && n < plan.mainBlocks; ++n) {
       requests.push_back("read " + Hex6(plan.mainStart / 2 + n * 0x80));
     }
@@ -62,7 +70,7 @@ std::vector<std::string> ExpectedRequests(const Plan& plan, bool verifyProgram =
 }
 
 // The flash after a completed update: erased pages hold the image's blocks
-// (0xFF past its end), each vector block starts with the 8 bytes the pedal
+// (0xFF past its end, and in the blocks not written), each vector block starts with the 8 bytes the pedal
 // had at k * 0x100 (read back with the unstored fourth bytes as 0x00), and
 // everything else is as before.
 std::vector<uint8_t> ExpectedFlash(const std::vector<uint8_t>& before, const FirmwareImage& image, const Plan& plan) {
@@ -74,6 +82,8 @@ std::vector<uint8_t> ExpectedFlash(const std::vector<uint8_t>& before, const Fir
     const std::size_t pageStart = plan.mainStart / 2048 * 2048;
     std::fill_n(flash.begin() + pageStart, plan.mainPages * 2048, 0xFF);
     for (std::size_t i = 0; i < std::size_t(plan.mainBlocks) * 256; ++i) {
+      const auto block = static_cast<int>(i / 256);
+      if (block >= plan.erasedFrom && block < plan.erasedTo) continue;  // left as erased, fourth bytes too
       flash[plan.mainStart + i] = imageByte(plan.mainStart + i, image.CodeLength());
     }
   }
@@ -95,23 +105,25 @@ sim::TestFirmwareOptions Firmware(uint32_t vectorBytes, uint32_t mainBytes) {
   return options;
 }
 
-sim::TestFirmwareOptions WholeFlash(uint32_t mainBytes) {
-  sim::TestFirmwareOptions options = Firmware(0x400, mainBytes);
-  options.wholeFlash = true;
-  return options;
-}
-
-
-std::vector<uint8_t> ErasedWords(std::size_t count) {
-  std::vector<uint8_t> bytes(count, 0xFF);
-  for (std::size_t i = 3; i < count; i += 4) bytes[i] = 0x00;
-  return bytes;
-}
 
 std::vector<uint8_t> Bytes(std::size_t count, uint8_t first, uint8_t fourth) {
   std::vector<uint8_t> bytes(count);
   for (std::size_t i = 0; i < count; ++i) bytes[i] = i % 4 == 3 ? fourth : static_cast<uint8_t>(first + i);
   return bytes;
+}
+
+// Erased instruction words: FF FF FF and the fourth byte, which the chip
+// does not store.
+std::vector<uint8_t> ErasedWords(std::size_t count, uint8_t fourth) {
+  std::vector<uint8_t> bytes(count, 0xFF);
+  for (std::size_t i = 3; i < count; i += 4) bytes[i] = fourth;
+  return bytes;
+}
+
+sim::TestFirmwareOptions WholeFlash(uint32_t mainBytes) {
+  sim::TestFirmwareOptions options = Firmware(0x400, mainBytes);
+  options.wholeFlash = true;
+  return options;
 }
 
 TEST(Update, CompletedUpdatesLeaveTheFlashAsItMustBe) {
@@ -134,19 +146,29 @@ TEST(Update, CompletedUpdatesLeaveTheFlashAsItMustBe) {
        {test::DataRecord(0x0010, Bytes(16, 0x40, 0xFF)), test::kEndOfFile},
        {0, 0, 0, 1},
        false},
-      // A tool chain's whole-flash image: erased words fill the code memory
-      // after the program and go on beyond it up to the configuration words.
-      // The main segment runs to the end of code memory.
-      {"whole-flash image", WholeFlash(0x4000), {}, {0x3000, 1316, 165, 5}, false},
       // Code that starts inside a block and page is written from the
       // block's start, and every page the blocks reach is erased first.
       // The fourth bytes, sent as 0xFF, read back as 0x00: not compared.
+      // The blocks of the gap hold nothing and are only read back.
       {"main program starting off a block boundary",
        std::nullopt,
        {test::DataRecord(0x3410, Bytes(32, 0x11, 0xFF)), test::DataRecord(0x3C00, Bytes(16, 0x77, 0x00)),
         test::kEndOfFile},
-       {0x3400, 9, 2, 0},
+       {0x3400, 9, 2, 0, 1, 8},
        false},
+      // Erased words, whatever their fourth byte, are not written; one
+      // stored byte that is not 0xFF is.
+      {"blocks of erased words are read back, not written",
+       std::nullopt,
+       {test::DataRecord(0x3000, Bytes(16, 0x21, 0x00)), test::DataRecord(0x3100, ErasedWords(16, 0x00)),
+        test::DataRecord(0x3110, ErasedWords(16, 0x5A)), test::DataRecord(0x3200, ErasedWords(16, 0xFF)),
+        test::DataRecord(0x3300, {0xFF, 0xFF, 0x7F, 0x00}), test::kEndOfFile},
+       {0x3000, 4, 1, 0, 1, 3},
+       false},
+      // The tool chain's whole-flash image: 4 blocks of code, then erased
+      // words to the end of code memory (1316 blocks in all) and on beyond
+      // it up to the configuration words, which nothing writes.
+      {"whole-flash image", WholeFlash(0x400), {}, {0x3000, 1316, 165, 5, 4, 1316}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -263,6 +285,28 @@ TEST(Update, VerificationFailureIsReportedWithEveryWrongByte) {
     EXPECT_EQ(ui.upgradeEnabled, (std::vector<bool>{false, true}));
     EXPECT_FALSE(bench.verifiedAfter);
   }
+}
+
+// A block the update does not write, because the image holds only erased
+// words there, is still read back: an erase that did not take is found
+// there too, and VerifyOK is not sent.
+TEST(Update, AnEraseThatDidNotTakeIsFoundInABlockNotWritten) {
+  // The pedal held an older firmware; its erase leaves the last word of the
+  // first page, in block 7 of the main program, as it was.
+  UpdateBench bench({"--fault", "bad-store:erase@1"}, 0x4000);
+  ASSERT_TRUE(bench.Open());
+  bench.WriteHex({test::DataRecord(0x3000, Bytes(16, 0x31, 0x00)), test::DataRecord(0x3800, Bytes(16, 0x41, 0x00)),
+                  test::kEndOfFile});
+  UpdateUi ui;
+  EXPECT_EQ(bench.Run(ui).error, OperationError::VerificationFailed);
+  char held[64];
+  std::snprintf(held, sizeof held, "     Adr:[1bfeh] Wr:[ffh] Rd:[%xh]\r\n", static_cast<unsigned>((0x37FC * 13 + 5) & 0xFF));
+  EXPECT_EQ(ui.questions, std::vector<std::string>{std::string("KT-9 Update FAILED:\r\n") +
+                                                   "Error: Failed verifying flash memory at base adress [1b80h]. 1 "
+                                                   "bytes wrong.\t" + held + "\r\nVerify anyhow?"});
+  std::vector<std::string> requests = ExpectedRequests({0x3000, 9, 2, 0, 1, 8});
+  requests.resize(requests.size() - 1 - 1);  // up to the read of block 7
+  EXPECT_EQ(bench.Requests(), requests);
 }
 
 // The first failed exchange ends the work and is the report's one entry.
@@ -432,7 +476,7 @@ TEST(Update, RefusalsSendNothing) {
   // configuration words.
   std::vector<std::string> strayLines = {test::DataRecord(0x3000, Bytes(16, 1, 0)), test::UpperAddress(0x5)};
   for (uint16_t at = 0x53F0; at < 0x57F0; at += 16) {
-    strayLines.push_back(test::DataRecord(at, at == 0x5600 ? Bytes(16, 0x21, 0) : ErasedWords(16)));
+    strayLines.push_back(test::DataRecord(at, at == 0x5600 ? Bytes(16, 0x21, 0) : ErasedWords(16, 0x00)));
   }
   strayLines.push_back(test::kEndOfFile);
   const std::string stray = hexFile("stray", strayLines);

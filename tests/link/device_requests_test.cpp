@@ -213,6 +213,9 @@ TEST(WaitWhileBusy, WaitsForReadyButNotForever) {
   };
   const Case cases[] = {
       {{"--busy-polls", "5"}, true, milliseconds(0)},
+      // On the USB model the pedal stays busy for its store time, however
+      // often it is asked.
+      {{"--usb"}, true, milliseconds(20)},
       {{"--fault", "no-answer:status@1"}, true, milliseconds(0)},  // a failed poll ends the wait
       {{"--fault", "busy-forever:write@1"}, false, milliseconds(500)},
   };
