@@ -1,5 +1,8 @@
 #include "tests/support/scripted_stream.h"
 
+#include <cctype>
+#include <cstdlib>
+
 #include <sstream>
 
 namespace kt9::test {
@@ -45,24 +48,70 @@ bool ScriptedStream::Drain() {
   return !hungUp_;
 }
 
+namespace {
+
+// Two hexadecimal digits, as the trace writes a byte.
+std::optional<uint8_t> HexByte(const std::string& token) {
+  if (token.size() != 2 || !std::isxdigit(static_cast<unsigned char>(token[0])) ||
+      !std::isxdigit(static_cast<unsigned char>(token[1]))) {
+    return std::nullopt;
+  }
+  return static_cast<uint8_t>(std::strtoul(token.c_str(), nullptr, 16));
+}
+
+// Every token of `text` as a byte; nothing when one is not a byte.
+std::optional<Bytes> HexBytes(std::istream& text) {
+  Bytes bytes;
+  for (std::string token; text >> token;) {
+    const std::optional<uint8_t> byte = HexByte(token);
+    if (!byte) return std::nullopt;
+    bytes.push_back(*byte);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+// A line "   0.030 recv 625: <decoded frame>" starts a run of bytes; its hex
+// follows on indented lines, 32 bytes a line. Older traces put the hex on
+// the line itself, with nothing decoded.
 std::optional<TraceScript> ReadTrace(const std::string& text) {
   TraceScript script;
   std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream fields(line);
-    double seconds = 0;
-    std::string direction, count;
-    if (!(fields >> seconds >> direction >> count) || count.empty() || count.back() != ':') return std::nullopt;
-    Bytes bytes;
-    for (std::string hex; fields >> hex;) bytes.push_back(static_cast<uint8_t>(std::stoul(hex, nullptr, 16)));
-    if (bytes.size() != std::stoul(count)) return std::nullopt;
+  std::string direction;
+  Bytes bytes;
+  std::size_t expected = 0;
+  const auto finish = [&]() {
+    if (bytes.size() != expected) return false;
     if (direction == "send") {
       script.sends.push_back(bytes);
       script.answers.emplace_back();
     } else if (direction == "recv" && !script.answers.empty()) {
       script.answers.back().push_back(bytes);
     }
+    direction.clear();
+    return true;
+  };
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    double seconds = 0;
+    std::string word, count;
+    if (fields >> seconds >> word >> count && !count.empty() && count.back() == ':') {
+      if (!direction.empty()) return std::nullopt;  // the run before was cut short
+      direction = word;
+      bytes.clear();
+      expected = std::strtoul(count.c_str(), nullptr, 10);
+      const std::optional<Bytes> inline_ = HexBytes(fields);  // an older trace's bytes, or a decoded reading
+      if (inline_ && inline_->size() == expected) bytes = *inline_;
+    } else {
+      std::istringstream hex(line);
+      const std::optional<Bytes> more = HexBytes(hex);
+      if (!more || direction.empty()) return std::nullopt;
+      bytes.insert(bytes.end(), more->begin(), more->end());
+    }
+    if (!direction.empty() && bytes.size() == expected && !finish()) return std::nullopt;
   }
+  if (!direction.empty()) return std::nullopt;  // a run cut short
   return script;
 }
 
