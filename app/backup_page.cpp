@@ -11,8 +11,8 @@
 #include "app/prompts.h"
 #include "app/qt_operation_ui.h"
 #include "app/static_ex.h"
-#include "backup/backup_operation.h"
-#include "backup/restore_operation.h"
+#include "operations/backup_operation.h"
+#include "operations/restore_operation.h"
 
 namespace kt9 {
 

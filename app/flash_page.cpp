@@ -23,10 +23,10 @@
 #include "app/prompts.h"
 #include "app/qt_operation_ui.h"
 #include "app/static_ex.h"
-#include "firmware/verify.h"
-#include "firmware/pedal_mode.h"
+#include "operations/verify.h"
+#include "protocol/pedal_mode.h"
 #include "firmware/program_folder.h"
-#include "firmware/update_procedure.h"
+#include "operations/update_procedure.h"
 #include "link/communicator.h"
 
 namespace kt9 {

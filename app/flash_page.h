@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/property_page.h"
-#include "firmware/verify.h"
+#include "operations/verify.h"
 
 class QButtonGroup;
 class QLabel;

@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "app/program_texts.h"
+#include "protocol/trace_decode.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ bool OnlyPrints(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kt9::RegisterTraceDecoding();  // --trace lines say what each frame is
   if (OnlyPrints(argc, argv)) {
     QCoreApplication printer(argc, argv);
     NameProgram();

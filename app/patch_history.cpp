@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "app/loaded_backup.h"
-#include "backup/field_table.h"
-#include "backup/field_walk.h"
-#include "backup/layout_conversion.h"
+#include "records/field_table.h"
+#include "records/field_walk.h"
+#include "records/layout_conversion.h"
 
 namespace kt9 {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "backup/field_diff.h"
-#include "backup/records.h"
+#include "records/field_diff.h"
+#include "records/records.h"
 
 namespace kt9 {
 

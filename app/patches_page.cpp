@@ -21,10 +21,10 @@
 #include "app/recent_files.h"
 #include "app/restore_plan.h"
 #include "app/value_tree.h"
-#include "backup/field_diff.h"
-#include "backup/field_walk.h"
-#include "backup/layout_conversion.h"
-#include "backup/pedal_records.h"
+#include "records/field_diff.h"
+#include "records/field_walk.h"
+#include "records/layout_conversion.h"
+#include "operations/pedal_records.h"
 #include "backup/safety_store.h"
 
 namespace kt9 {

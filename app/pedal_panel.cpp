@@ -12,8 +12,8 @@
 #include <algorithm>
 
 #include "app/worker_ui.h"
-#include "backup/operation_steps.h"
-#include "backup/records.h"
+#include "operations/operation_steps.h"
+#include "records/records.h"
 #include "link/port_list.h"
 
 namespace kt9 {

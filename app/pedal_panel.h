@@ -13,7 +13,7 @@
 #include <set>
 #include <string>
 
-#include "firmware/pedal_probe.h"
+#include "operations/pedal_probe.h"
 #include "link/link_options.h"
 
 class QComboBox;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/restore_plan.h"
-#include "backup/restore_operation.h"
+#include "operations/restore_operation.h"
 #include "common/operation_outcome.h"
 
 class QWidget;

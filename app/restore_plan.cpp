@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "backup/field_diff.h"
-#include "backup/field_walk.h"
+#include "records/field_diff.h"
+#include "records/field_walk.h"
 
 namespace kt9 {
 

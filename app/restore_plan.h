@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "backup/patch_selection.h"
-#include "backup/restore_operation.h"
+#include "records/patch_selection.h"
+#include "operations/restore_operation.h"
 
 namespace kt9 {
 

@@ -6,7 +6,7 @@
 #include <QColor>
 #include <QTreeWidget>
 
-#include "backup/field_walk.h"
+#include "records/field_walk.h"
 
 namespace kt9 {
 

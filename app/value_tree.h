@@ -8,8 +8,8 @@
 #include <QString>
 #include <optional>
 
-#include "backup/field_table.h"
-#include "backup/records.h"
+#include "records/field_table.h"
+#include "records/records.h"
 
 class QTreeWidget;
 

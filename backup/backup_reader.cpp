@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "backup/field_table.h"
+#include "records/field_table.h"
 
 namespace kt9 {
 

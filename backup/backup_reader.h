@@ -20,7 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "backup/records.h"
+#include "records/backup_contents.h"
+#include "records/records.h"
 
 namespace kt9 {
 
@@ -73,12 +74,6 @@ bool ReadSystemExtended(std::string_view text, Record& system);
 // patch's value. False, with the list untouched, without <KT-9>.
 bool ReadPatchesLegacy(std::string_view text, std::vector<Record>& patches);
 bool ReadPatchesExtended(std::string_view text, std::vector<Record>& patches);
-
-struct BackupContents {
-  RecordLayout layout;
-  Record system;
-  std::vector<Record> patches;  // as many as the file holds (up to kMostPatchesRead), possibly more than 99
-};
 
 // The whole file: its layout and records, or nothing when not recognised.
 std::optional<BackupContents> ReadBackupText(std::string_view text);

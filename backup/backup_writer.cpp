@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "backup/field_table.h"
+#include "records/field_table.h"
 
 namespace kt9 {
 

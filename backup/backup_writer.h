@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "backup/records.h"
+#include "records/records.h"
 
 namespace kt9 {
 

@@ -1,7 +1,7 @@
 #include "backup/missing_fields.h"
 
 #include "backup/backup_reader.h"
-#include "backup/field_table.h"
+#include "records/field_table.h"
 
 namespace kt9 {
 

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "backup/records.h"
+#include "records/records.h"
 
 namespace kt9 {
 

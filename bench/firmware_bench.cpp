@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "firmware/bootloader.h"
+#include "protocol/bootloader.h"
 #include "firmware/hex_reader.h"
 #include "firmware/hex_record.h"
 

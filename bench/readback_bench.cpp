@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "backup/backup_operation.h"
-#include "backup/restore_operation.h"
+#include "operations/backup_operation.h"
+#include "operations/restore_operation.h"
 #include "firmware/program_folder.h"
-#include "firmware/update_procedure.h"
+#include "operations/update_procedure.h"
 #include "tests/support/silent_ui.h"
 #include "tests/support/sim_process.h"
 

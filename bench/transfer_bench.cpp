@@ -42,14 +42,14 @@
 #include <string>
 #include <vector>
 
-#include "backup/backup_operation.h"
+#include "operations/backup_operation.h"
 #include "backup/backup_reader.h"
 #include "backup/backup_writer.h"
 #include "backup/file_io.h"
-#include "backup/restore_operation.h"
-#include "firmware/bootloader_frame.h"
+#include "operations/restore_operation.h"
+#include "protocol/bootloader_frame.h"
 #include "firmware/program_folder.h"
-#include "firmware/update_procedure.h"
+#include "operations/update_procedure.h"
 #include "sim/test_firmware.h"
 #include "sim/usb_model.h"
 #include "tests/support/silent_ui.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "backup/backup_name.h"
-#include "backup/backup_operation.h"
+#include "operations/backup_operation.h"
 #include "backup/file_io.h"
-#include "backup/restore_operation.h"
+#include "operations/restore_operation.h"
 #include "cli/commands.h"
 #include "cli/terminal_ui.h"
 

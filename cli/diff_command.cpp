@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "backup/field_diff.h"
-#include "backup/layout_conversion.h"
-#include "backup/pedal_records.h"
+#include "records/field_diff.h"
+#include "records/layout_conversion.h"
+#include "operations/pedal_records.h"
 #include "cli/backup_file_load.h"
 #include "cli/commands.h"
 #include "cli/terminal_ui.h"

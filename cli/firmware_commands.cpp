@@ -6,10 +6,10 @@
 
 #include "cli/commands.h"
 #include "cli/terminal_ui.h"
-#include "firmware/verify.h"
+#include "operations/verify.h"
 #include "firmware/program_folder.h"
-#include "firmware/pedal_mode.h"
-#include "firmware/update_procedure.h"
+#include "protocol/pedal_mode.h"
+#include "operations/update_procedure.h"
 
 namespace kt9::cli {
 namespace {

@@ -4,9 +4,9 @@
 
 #include "cli/commands.h"
 #include "cli/terminal_ui.h"
-#include "backup/records.h"
-#include "firmware/pedal_mode.h"
-#include "link/device_requests.h"
+#include "records/records.h"
+#include "protocol/pedal_mode.h"
+#include "protocol/device_requests.h"
 
 namespace kt9::cli {
 namespace {

@@ -7,10 +7,12 @@
 #include "cli/commands.h"
 #include "cli/interrupt.h"
 #include "cli/utf8_arguments.h"
+#include "protocol/trace_decode.h"
 
 int main(int argc, char** argv) {
   using namespace kt9::cli;
   InstallInterruptHandler();
+  kt9::RegisterTraceDecoding();
   CLI::App app{"KT-9 Assistant: backup, restore and firmware update of the KT-9 pedal", "kt9"};
   CliContext ctx;
   AddEverything(app, ctx);

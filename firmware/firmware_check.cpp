@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "firmware/update_procedure.h"
+#include "firmware/flash_layout.h"
 
 namespace kt9 {
 

@@ -9,7 +9,7 @@
 
 #include "backup/backup_reader.h"
 #include "backup/backup_writer.h"
-#include "backup/field_table.h"
+#include "records/field_table.h"
 #include "fuzz/require.h"
 
 namespace {

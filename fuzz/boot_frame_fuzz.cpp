@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "firmware/bootloader_frame.h"
+#include "protocol/bootloader_frame.h"
 #include "fuzz/require.h"
 
 using kt9::fuzz::Require;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "fuzz/require.h"
-#include "link/device_requests.h"
-#include "link/reply_parser.h"
+#include "protocol/device_requests.h"
+#include "protocol/reply_parser.h"
 
 using kt9::fuzz::Require;
 

@@ -3,11 +3,11 @@
 #include <chrono>
 #include <cstdio>
 
-#include "link/trace_decode.h"
-
 namespace kt9 {
 
 namespace {
+
+TraceDecoder decoder = nullptr;
 
 constexpr std::size_t kBytesPerHexLine = 32;
 constexpr const char* kHexIndent = "         ";
@@ -23,7 +23,7 @@ std::string TraceLine(const char* direction, const uint8_t* data, std::size_t co
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%8.3f", static_cast<double>(elapsed) / 1e6);
   std::string line = std::string(stamp) + " " + direction + " " + std::to_string(count) + ":";
-  const std::string decoded = DecodeFrame(data, count);
+  const std::string decoded = decoder != nullptr ? decoder(data, count) : std::string();
   if (!decoded.empty()) line += " " + decoded;
   static const char kHex[] = "0123456789ABCDEF";
   for (std::size_t i = 0; i < count; ++i) {
@@ -36,6 +36,8 @@ std::string TraceLine(const char* direction, const uint8_t* data, std::size_t co
   }
   return line;
 }
+
+void SetTraceDecoder(TraceDecoder chosen) { decoder = chosen; }
 
 void WriteTrace(const char* direction, const uint8_t* data, std::size_t count) {
   std::fprintf(stderr, "%s\n", TraceLine(direction, data, count).c_str());

@@ -14,6 +14,13 @@ namespace kt9 {
 // input thrown away while opening.
 std::string TraceLine(const char* direction, const uint8_t* data, std::size_t count);
 
+// What a run of bytes says: the link knows no protocol, so the protocol layer
+// registers its reading of frames (RegisterTraceDecoding in
+// protocol/trace_decode.h), which the front ends call once at start. Without
+// one, a trace line has the bytes only.
+using TraceDecoder = std::string (*)(const uint8_t* data, std::size_t count);
+void SetTraceDecoder(TraceDecoder decoder);
+
 void WriteTrace(const char* direction, const uint8_t* data, std::size_t count);
 
 }  // namespace kt9

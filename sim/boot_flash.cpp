@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "firmware/bootloader_frame.h"
+#include "protocol/bootloader_frame.h"
 
 namespace kt9::sim {
 

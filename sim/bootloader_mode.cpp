@@ -6,7 +6,7 @@
 #include <charconv>
 #include <string_view>
 
-#include "firmware/bootloader_frame.h"
+#include "protocol/bootloader_frame.h"
 #include "sim/faulty_reply.h"
 #include "sim/usb_model.h"
 

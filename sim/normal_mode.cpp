@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "link/device_requests.h"
+#include "protocol/device_requests.h"
 #include "sim/faulty_reply.h"
 
 namespace kt9::sim {

@@ -15,7 +15,7 @@
 #include "backup/backup_reader.h"
 #include "backup/backup_writer.h"
 #include "backup/file_io.h"
-#include "backup/layout_conversion.h"
+#include "records/layout_conversion.h"
 #include "common/operation_ui.h"
 #include "tests/app/find_widgets.h"
 #include "tests/backup/pedal_image.h"

@@ -1,6 +1,6 @@
 // The backup against kt9-sim: the file it saves, its messages and progress,
 // and what it does when the pedal, the disk or the file format fails it.
-#include "backup/backup_operation.h"
+#include "operations/backup_operation.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,10 +9,10 @@
 #include <filesystem>
 
 #include "backup/backup_writer.h"
-#include "backup/field_table.h"
+#include "records/field_table.h"
 #include "backup/file_io.h"
-#include "backup/operation_steps.h"
-#include "firmware/pedal_mode.h"
+#include "operations/operation_steps.h"
+#include "protocol/pedal_mode.h"
 #include "tests/backup/pedal_image.h"
 #include "tests/backup/scripted_ui.h"
 #include "tests/support/sim_process.h"

@@ -5,7 +5,7 @@
 
 #include "backup/backup_reader.h"
 #include "backup/backup_writer.h"
-#include "backup/field_table.h"
+#include "records/field_table.h"
 #include "record_samples.h"
 
 namespace kt9 {

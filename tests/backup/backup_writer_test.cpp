@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "backup/backup_writer.h"
-#include "backup/field_table.h"
+#include "records/field_table.h"
 #include "record_samples.h"
 
 namespace kt9 {

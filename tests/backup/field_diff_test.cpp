@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "backup/backup_name.h"
-#include "backup/field_diff.h"
-#include "backup/field_walk.h"
+#include "records/field_diff.h"
+#include "records/field_walk.h"
 #include "record_samples.h"
 #include "tests/support/sim_process.h"
 

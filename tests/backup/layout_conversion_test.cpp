@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "backup/field_table.h"
-#include "backup/layout_conversion.h"
+#include "records/field_table.h"
+#include "records/layout_conversion.h"
 #include "record_samples.h"
 
 namespace kt9 {

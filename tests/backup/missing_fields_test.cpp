@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "backup/backup_writer.h"
-#include "backup/field_table.h"
+#include "records/field_table.h"
 #include "record_samples.h"
 
 namespace kt9 {

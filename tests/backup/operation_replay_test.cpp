@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "backup/backup_operation.h"
+#include "operations/backup_operation.h"
 #include "backup/file_io.h"
-#include "backup/restore_operation.h"
-#include "firmware/update_procedure.h"
+#include "operations/restore_operation.h"
+#include "operations/update_procedure.h"
 #include "link/communicator.h"
-#include "link/device_requests.h"
+#include "protocol/device_requests.h"
 #include "sim/test_firmware.h"
 #include "tests/backup/pedal_image.h"
 #include "tests/backup/scripted_ui.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "backup/records.h"
+#include "records/records.h"
 
 namespace kt9::test {
 

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "backup/field_table.h"
-#include "backup/records.h"
+#include "records/field_table.h"
+#include "records/records.h"
 
 namespace kt9::test {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "backup/records.h"
+#include "records/records.h"
 
 namespace kt9 {
 namespace {

@@ -1,7 +1,7 @@
 // The restore against kt9-sim: what the pedal's memory holds afterwards, in
 // every combination of file and pedal layout, and the files and faults that
 // must leave it alone.
-#include "backup/restore_operation.h"
+#include "operations/restore_operation.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +10,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include "backup/backup_operation.h"
+#include "operations/backup_operation.h"
 #include "backup/backup_reader.h"
 #include "backup/backup_writer.h"
-#include "backup/field_table.h"
+#include "records/field_table.h"
 #include "backup/file_io.h"
-#include "backup/layout_conversion.h"
-#include "backup/operation_steps.h"
-#include "firmware/pedal_mode.h"
+#include "records/layout_conversion.h"
+#include "operations/operation_steps.h"
+#include "protocol/pedal_mode.h"
 #include "backup/safety_store.h"
 #include "common/next_steps.h"
 #include "tests/backup/pedal_image.h"

@@ -11,7 +11,7 @@
 #include "backup/backup_reader.h"
 #include "backup/backup_writer.h"
 #include "backup/file_io.h"
-#include "backup/operation_steps.h"
+#include "operations/operation_steps.h"
 #include "backup/safety_store.h"
 #include "tests/backup/pedal_image.h"
 #include "tests/support/sim_process.h"

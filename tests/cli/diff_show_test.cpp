@@ -5,7 +5,7 @@
 #include "backup/backup_reader.h"
 #include "backup/backup_writer.h"
 #include "backup/file_io.h"
-#include "backup/layout_conversion.h"
+#include "records/layout_conversion.h"
 #include "tests/cli/kt9_run.h"
 
 namespace kt9 {

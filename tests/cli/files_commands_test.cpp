@@ -7,7 +7,7 @@
 
 #include "backup/backup_reader.h"
 #include "backup/backup_writer.h"
-#include "backup/field_table.h"
+#include "records/field_table.h"
 #include "backup/file_io.h"
 #include "cli/commands.h"
 #include "tests/backup/record_samples.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "firmware/pedal_mode.h"
+#include "protocol/pedal_mode.h"
 #include "sim/test_firmware.h"
 #include "tests/support/sim_process.h"
 

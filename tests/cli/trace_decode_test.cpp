@@ -1,10 +1,10 @@
 // The --trace line's reading of a run of bytes.
 #include <gtest/gtest.h>
 
-#include "firmware/bootloader_frame.h"
-#include "link/device_requests.h"
+#include "protocol/bootloader_frame.h"
+#include "protocol/device_requests.h"
 #include "link/link_trace.h"
-#include "link/trace_decode.h"
+#include "protocol/trace_decode.h"
 
 namespace kt9 {
 namespace {
@@ -45,6 +45,7 @@ TEST(TraceDecode, ReadsBothProtocolsFrames) {
 TEST(TraceDecode, WrapsLongRunsBelowTheDecodedLine) {
   const std::vector<uint8_t> payload(40, 0xAB);
   const std::vector<uint8_t> frame = BuildFrame(CMD_WRITE, 0x1200, 40, payload);
+  RegisterTraceDecoding();
   const std::string line = TraceLine("send", frame.data(), frame.size());
   const std::size_t first = line.find('\n');
   ASSERT_NE(first, std::string::npos);

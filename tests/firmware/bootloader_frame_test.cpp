@@ -1,4 +1,4 @@
-#include "firmware/bootloader_frame.h"
+#include "protocol/bootloader_frame.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The bootloader protocol against kt9-sim in programming mode: what each
 // operation sends, how it judges replies, and when it tries again. The
 // simulator logs every request it receives, so the tests count attempts.
-#include "firmware/bootloader.h"
+#include "protocol/bootloader.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <functional>
 #include <thread>
 
-#include "firmware/verify.h"
-#include "firmware/pedal_mode.h"
-#include "link/device_requests.h"
+#include "operations/verify.h"
+#include "protocol/pedal_mode.h"
+#include "protocol/device_requests.h"
 #include "tests/support/scripted_stream.h"
 #include "tests/support/sim_process.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "firmware/hex_reader.h"
-#include "firmware/update_procedure.h"
+#include "operations/update_procedure.h"
 #include "sim/test_firmware.h"
 #include "tests/firmware/hex_lines.h"
 #include "tests/support/recording_ui.h"

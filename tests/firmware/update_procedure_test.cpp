@@ -1,8 +1,8 @@
 // Whole firmware updates against kt9-sim in programming mode: what the flash
 // holds afterwards, the order of the exchanges (the simulator's request log),
 // the progress bar, and every message and question of the update.
-#include "firmware/update_procedure.h"
-#include "firmware/update_messages.h"
+#include "operations/update_procedure.h"
+#include "operations/update_messages.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,8 @@
 #include <thread>
 
 #include "link/communicator.h"
-#include "link/device_requests.h"
+#include "protocol/device_requests.h"
+#include "protocol/trace_decode.h"
 #include "tests/support/sim_process.h"
 
 namespace kt9 {
@@ -138,6 +139,7 @@ TEST(Communicator, TracesEveryRunOfBytes) {
   test::SimProcess sim;
   LinkOptions options = test::FastLinkOptions(sim.Port());
   options.trace = true;
+  RegisterTraceDecoding();  // as the front ends do at start
   Communicator link(options);
   testing::internal::CaptureStderr();
   ASSERT_TRUE(link.Open());

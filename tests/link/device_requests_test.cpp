@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "link/device_requests.h"
+#include "protocol/device_requests.h"
 #include "tests/link/pedal_fixture.h"
 
 namespace kt9 {

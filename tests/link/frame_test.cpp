@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "link/device_requests.h"
+#include "protocol/device_requests.h"
 
 namespace kt9 {
 namespace {

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <vector>
 
-#include "link/device_requests.h"
+#include "protocol/device_requests.h"
 #include "tests/support/scripted_stream.h"
 
 namespace kt9 {

@@ -14,7 +14,7 @@
 #include <sstream>
 
 #include "link/communicator.h"
-#include "link/device_requests.h"
+#include "protocol/device_requests.h"
 #include "tests/support/scripted_stream.h"
 #include "tests/support/sim_process.h"
 

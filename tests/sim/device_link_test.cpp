@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "link/device_requests.h"
-#include "link/memory_map.h"
+#include "protocol/device_requests.h"
+#include "protocol/memory_map.h"
 #include "tests/support/sim_process.h"
 
 namespace kt9 {

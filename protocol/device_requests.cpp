@@ -1,0 +1,239 @@
+#include "protocol/device_requests.h"
+
+#include <algorithm>
+#include <array>
+#include <thread>
+
+#include "protocol/memory_map.h"
+
+namespace kt9 {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr int kReadsPerChunk = 3;
+constexpr int kPatchAckReads = 20;
+
+// CRC-16/ARC a nibble at a time: the low and the high nibble of
+// (crc low byte XOR data byte) each index a table of 16.
+constexpr std::array<uint16_t, 16> MakeNibbleTable(int shift) {
+  std::array<uint16_t, 16> table{};
+  for (uint16_t n = 0; n < 16; ++n) {
+    uint16_t crc = static_cast<uint16_t>(n << shift);
+    for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : (crc >> 1);
+    table[n] = crc;
+  }
+  return table;
+}
+constexpr auto kLowNibble = MakeNibbleTable(0);
+constexpr auto kHighNibble = MakeNibbleTable(4);
+
+// A record fits its place when it does not reach into the next one: the
+// system record ends before the patch area, a patch within its slot.
+bool FitsSystemArea(std::size_t size) { return size > 0 && size <= kSystemAreaSize; }
+bool FitsPatchSlot(std::size_t size) { return size > 0 && size <= kPatchSlotStride; }
+
+void Pause(milliseconds duration) {
+  if (duration.count() > 0) std::this_thread::sleep_for(duration);
+}
+
+uint8_t High(uint16_t value) { return static_cast<uint8_t>(value >> 8); }
+uint8_t Low(uint16_t value) { return static_cast<uint8_t>(value & 0xFF); }
+
+// A reply may be read in several tries (pieces, another frame first). Together
+// they wait the reply time-out once for the reply to begin; a try after that
+// still waits the inter-byte time-out, the gap a reply cut short may leave.
+// The classic pace gives every try its whole wait.
+class ReplyWaits {
+ public:
+  ReplyWaits(const LinkOptions& options, std::size_t expectedBytes)
+      : options_(options), wait_(FirstByteWait(options, expectedBytes)) {}
+
+  milliseconds Next() {
+    const Clock::time_point now = Clock::now();
+    if (!started_) {
+      started_ = true;
+      deadline_ = now + wait_;
+      return wait_;
+    }
+    if (options_.classic) return wait_;
+    return std::max(std::chrono::ceil<milliseconds>(deadline_ - now), options_.timeouts.interByte);
+  }
+
+ private:
+  const LinkOptions& options_;
+  milliseconds wait_;
+  bool started_ = false;
+  Clock::time_point deadline_{};  // set by the first read
+};
+
+}  // namespace
+
+uint16_t FrameChecksum(std::span<const uint8_t> bytes, uint16_t crc) {
+  for (uint8_t byte : bytes) {
+    const uint8_t index = static_cast<uint8_t>((crc & 0xFF) ^ byte);
+    crc = static_cast<uint16_t>((crc >> 8) ^ kLowNibble[index & 0x0F] ^ kHighNibble[index >> 4]);
+  }
+  return crc;
+}
+
+std::vector<uint8_t> BuildFrame(uint8_t command, uint16_t address, uint16_t length, std::span<const uint8_t> payload) {
+  const std::size_t carried = payload.empty() ? 0 : length;
+  std::vector<uint8_t> frame;
+  frame.reserve(kFrameOverhead + carried);
+  for (uint8_t byte : {kFrameStart, command, High(address), Low(address), High(length), Low(length)}) {
+    frame.push_back(byte);
+  }
+  frame.insert(frame.end(), payload.begin(), payload.begin() + static_cast<std::ptrdiff_t>(carried));
+  const uint16_t crc = FrameChecksum(std::span<const uint8_t>(frame).subspan(1));
+  frame.push_back(High(crc));
+  frame.push_back(Low(crc));
+  frame.push_back(kFrameEnd);
+  return frame;
+}
+
+bool DeviceRequests::SendRequest(uint8_t command, uint16_t address, uint16_t length, std::span<const uint8_t> payload) {
+  if (!payload.empty() && payload.size() < length) return false;
+  const std::vector<uint8_t> frame = BuildFrame(command, address, length, payload);
+  return link_.WriteBytes(frame.data(), frame.size());
+}
+
+DeviceRequests::ReplyRead DeviceRequests::ReadReply(milliseconds firstByte, std::size_t expected) {
+  ReplyRead result;
+  std::vector<uint8_t> bytes;
+  milliseconds wait = firstByte;
+  // Room for the reply twice over, then the read counts as a miss: a pedal
+  // that chatters without end cannot hold a read forever.
+  const std::size_t budget = 2 * expected + kFrameOverhead;
+  for (std::size_t taken = 0; taken < budget;) {
+    // The expected frame, or inside a frame no more than can still end it:
+    // the read returns as soon as the frame is whole and takes nothing of
+    // what follows it.
+    const std::size_t need = parser_.State() == ReplyState::kIdle ? expected : parser_.BytesToFrameEnd();
+    const std::size_t want = std::min(need, budget - taken);
+    if (!link_.ReadBytes(want, bytes, wait)) {
+      result.failed = true;
+      return result;
+    }
+    taken += bytes.size();
+    bool ended = false;
+    for (uint8_t byte : bytes) {
+      ended = parser_.State() == ReplyState::kEnd;
+      result.valid = parser_.ParseReplyByte(byte);
+      result.gotBytes = true;
+    }
+    if (ended || bytes.size() < want) return result;  // the frame's end, or silence
+    // The reply has begun: the rest follows within the inter-byte time-out.
+    wait = link_.Options().timeouts.interByte;
+  }
+  return result;
+}
+
+bool DeviceRequests::ReadChunk(uint8_t requestCommand, uint8_t replyCommand, uint16_t address,
+                               std::span<uint8_t> destination) {
+  const auto length = static_cast<uint16_t>(destination.size());
+  const std::size_t expected = destination.size() + kFrameOverhead;
+  // The pedal's answer is what counts; a failed write shows up as silence.
+  SendRequest(requestCommand, address, length);
+  Pause(link_.Options().pacing.afterRequest);
+  ReplyWaits waits(link_.Options(), expected);
+  for (int attempt = 0; attempt < kReadsPerChunk; ++attempt) {
+    const ReplyRead read = ReadReply(waits.Next(), expected);
+    if (read.failed) return false;
+    if (!read.valid || parser_.Command() != replyCommand) continue;
+    if (parser_.Address() != address) return false;
+    // A reply that does not carry the chunk cannot supply it.
+    if (parser_.Payload().size() != length) continue;
+    std::copy(parser_.Payload().begin(), parser_.Payload().end(), destination.begin());
+    return true;
+  }
+  return false;
+}
+
+bool DeviceRequests::ReadBlock(uint8_t requestCommand, uint8_t replyCommand, uint16_t address,
+                               std::span<uint8_t> destination) {
+  while (!destination.empty()) {
+    const std::size_t chunk = std::min(destination.size(), kMaxReadChunk);
+    if (!ReadChunk(requestCommand, replyCommand, address, destination.first(chunk))) return false;
+    address = static_cast<uint16_t>(address + chunk);
+    destination = destination.subspan(chunk);
+  }
+  return true;
+}
+
+std::optional<uint16_t> DeviceRequests::ReadVersionWord() {
+  std::array<uint8_t, kVersionSize> word{};
+  if (!ReadBlock(CMD_READ, REPLY_READ, kVersionAddress, word)) return std::nullopt;
+  return static_cast<uint16_t>(word[0] | word[1] << 8);
+}
+
+std::optional<uint8_t> DeviceRequests::ReadStatus() {
+  uint8_t status = 0;
+  if (!ReadBlock(CMD_STATUS, REPLY_STATUS, 0, std::span<uint8_t>(&status, 1))) return std::nullopt;
+  return status;
+}
+
+WriteOutcome DeviceRequests::WriteSystemRecord(std::span<const uint8_t> record) {
+  if (!FitsSystemArea(record.size())) return WriteOutcome::kRefused;
+  SendRequest(CMD_WRITE, kSystemAddress, static_cast<uint16_t>(record.size()), record);
+  Pause(link_.Options().pacing.afterRequest);
+  const ReplyRead read = ReadReply(FirstByteWait(link_.Options(), kFrameOverhead), kFrameOverhead);
+  // The pedal may store the system record without a word: silence is fine,
+  // garbage is not.
+  if (read.failed || (read.gotBytes && !read.valid)) return WriteOutcome::kNotAcknowledged;
+  const BusyWait busy = PollUntilReady();
+  if (busy == BusyWait::kStillBusy) return WriteOutcome::kStillBusy;
+  // Silence to the write and to the poll is no acknowledgement: nobody is
+  // there to have stored anything.
+  if (busy == BusyWait::kNoAnswer && !read.gotBytes) return WriteOutcome::kNotAcknowledged;
+  // The first programs for the pedal left it half a second after storing its
+  // system settings, which change how the whole pedal works, before the
+  // next write; kept, as nothing says the pedal does without it.
+  Pause(link_.Options().pacing.afterSystemWrite);
+  return WriteOutcome::kStored;
+}
+
+WriteOutcome DeviceRequests::WritePatchRecord(std::span<const uint8_t> record, uint16_t patchNumber) {
+  const std::optional<uint16_t> address = PatchAddress(patchNumber);
+  if (!address || !FitsPatchSlot(record.size())) return WriteOutcome::kRefused;
+  SendRequest(CMD_WRITE, *address, static_cast<uint16_t>(record.size()), record);
+  ReplyWaits waits(link_.Options(), kFrameOverhead);
+  for (int attempt = 0; attempt < kPatchAckReads; ++attempt) {
+    const ReplyRead read = ReadReply(waits.Next(), kFrameOverhead);
+    if (read.failed) return WriteOutcome::kNotAcknowledged;
+    if (!read.gotBytes) {
+      Pause(link_.Options().pacing.betweenEmptyAcks);
+      continue;
+    }
+    if (read.valid) return WaitWhileBusy();
+  }
+  return WriteOutcome::kNotAcknowledged;
+}
+
+WriteOutcome DeviceRequests::WaitWhileBusy() {
+  // A poll that fails, or a status that is neither busy nor ready, ends the
+  // wait: the write has been acknowledged and the pedal has its data.
+  return PollUntilReady() == BusyWait::kStillBusy ? WriteOutcome::kStillBusy : WriteOutcome::kStored;
+}
+
+DeviceRequests::BusyWait DeviceRequests::PollUntilReady() {
+  const RequestPacing& pacing = link_.Options().pacing;
+  const auto deadline = Clock::now() + pacing.busyLimit;
+  for (;;) {
+    // Polls go out `betweenBusyPolls` apart, the exchange itself included
+    // (the classic pace paused that long after each answer).
+    const auto polled = Clock::now();
+    const std::optional<uint8_t> status = ReadStatus();
+    if (!status) return BusyWait::kNoAnswer;
+    if (*status != 1) return BusyWait::kReady;
+    if (Clock::now() >= deadline) return BusyWait::kStillBusy;
+    if (link_.Options().classic) {
+      Pause(pacing.betweenBusyPolls);
+    } else {
+      std::this_thread::sleep_until(polled + pacing.betweenBusyPolls);
+    }
+  }
+}
+
+}  // namespace kt9
