@@ -7,7 +7,7 @@
 // byte, both directions, as the simulator counted them): what is left over is
 // waiting of our own. Unpaced: the same jobs as fast as the pseudo-terminal
 // goes, at today's pace and at the classic pace of the first programs for the
-// pedal (LinkOptions::Classic), and the speed-up between the two. These
+// pedal (bench/classic_pace.h), and the speed-up between the two. These
 // restores write every record (RestoreOptions::writeMatching), as all
 // restores once did.
 //
@@ -42,6 +42,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/classic_pace.h"
+#include "link/communicator.h"
 #include "operations/backup_operation.h"
 #include "backup/backup_reader.h"
 #include "backup/backup_writer.h"
@@ -89,9 +91,24 @@ uint64_t ReadStats(const std::string& path) {
   return total;
 }
 
-// One job: given link options for the simulator's port and the front end,
-// its success.
-using Job = std::function<bool(const kt9::LinkOptions&, BenchUi&)>;
+// Where a job's operations talk: the simulator's port, at today's pace or
+// the classic one. Each operation opens the port anew, as the programs do.
+struct PedalPort {
+  kt9::LinkOptions options;
+  bool classic = false;
+
+  // Runs `operation` on the open port; false when it does not open.
+  bool With(const std::function<bool(kt9::ByteStream&)>& operation) const {
+    kt9::Communicator port(options);
+    if (!port.Open()) return false;
+    if (!classic) return operation(port);
+    kt9::bench::ClassicPace paced(port);
+    return operation(paced);
+  }
+};
+
+// One job: given the simulator's port and the front end, its success.
+using Job = std::function<bool(const PedalPort&, BenchUi&)>;
 
 // `prepare`, when given, runs first on the same pedal, untimed.
 Run Time(const Job& job, std::vector<std::string> simArgs, bool classic, const std::string& folder,
@@ -105,17 +122,17 @@ Run Time(const Job& job, std::vector<std::string> simArgs, bool classic, const s
     run.message = "kt9-sim did not start";
     return run;
   }
-  kt9::LinkOptions options;
-  options.port = sim.Port();
-  if (classic) options = options.Classic();
+  PedalPort link;
+  link.options.port = sim.Port();
+  link.classic = classic;
   BenchUi ui(folder + "transfer-bench.kt9");
-  if (prepare && !prepare(options, ui)) {
+  if (prepare && !prepare(link, ui)) {
     run.message = "preparing the pedal failed: " + ui.last;
     sim.Stop();
     return run;
   }
   const Clock::time_point start = Clock::now();
-  run.ok = job(options, ui);
+  run.ok = job(link, ui);
   run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   run.message = ui.last;
   sim.Stop();
@@ -290,25 +307,26 @@ int main(int argc, char** argv) {
     return 1;
   }
   const auto update = [](const std::string& file) -> Job {
-    return [file](const kt9::LinkOptions& options, BenchUi& ui) {
-      kt9::Communicator link(options);
-      if (!link.Open()) return false;
-      kt9::UpdateRequest request{kt9::VerifyResult{kt9::FoundMode::kProgramming, {1, 2, 2, 3}}, file};
-      return kt9::RunUpdate(link, request, ui).Completed();
+    return [file](const PedalPort& pedal, BenchUi& ui) {
+      return pedal.With([&](kt9::ByteStream& link) {
+        kt9::UpdateRequest request{kt9::VerifyResult{kt9::FoundMode::kProgramming, {1, 2, 2, 3}}, file};
+        return kt9::RunUpdate(link, request, ui).Completed();
+      });
     };
   };
   std::string lastBackupPath;
   const Named jobs[] = {
       {"backup",
-       [&](const kt9::LinkOptions& options, BenchUi& ui) {
-         return kt9::RunBackup(ui, options, lastBackupPath).Completed();
+       [&](const PedalPort& pedal, BenchUi& ui) {
+         return pedal.With([&](kt9::ByteStream& link) { return kt9::RunBackup(link, ui, lastBackupPath).Completed(); });
        },
        {}, 1.15, 10},
       {"restore",
-       [&](const kt9::LinkOptions& options, BenchUi& ui) {
+       [&](const PedalPort& pedal, BenchUi& ui) {
          kt9::RestoreOptions everything;
          everything.writeMatching = true;
-         return kt9::RunRestore(ui, options, lastBackupPath, everything).Completed();
+         return pedal.With(
+             [&](kt9::ByteStream& link) { return kt9::RunRestore(link, ui, lastBackupPath, everything).Completed(); });
        },
        {}, 1.3, 10, 100 * 0.010 + 0.5},
       {"update", update(hex), {"--bootloader"}, 1.15, 20},
@@ -355,19 +373,20 @@ int main(int argc, char** argv) {
   const std::string base = folder + "transfer-bench-base.kt9";
   const std::string variant = folder + "transfer-bench-variant.kt9";
   const auto holdingBackup = [&](std::vector<int> slots) -> Job {
-    return [&, slots](const kt9::LinkOptions& options, BenchUi& ui) {
+    return [&, slots](const PedalPort& pedal, BenchUi& ui) {
       std::string last;
       ui.file = base;
-      if (!kt9::RunBackup(ui, options, last).Completed() || !kt9::RunRestore(ui, options, last).Completed()) {
-        return false;
-      }
+      const bool held =
+          pedal.With([&](kt9::ByteStream& link) { return kt9::RunBackup(link, ui, last).Completed(); }) &&
+          pedal.With([&](kt9::ByteStream& link) { return kt9::RunRestore(link, ui, last).Completed(); });
+      if (!held) return false;
       ui.file = variant;
       return WriteVariant(base, slots, variant);
     };
   };
-  const Job restoreVariant = [](const kt9::LinkOptions& options, BenchUi& ui) {
+  const Job restoreVariant = [](const PedalPort& pedal, BenchUi& ui) {
     std::string last;
-    return kt9::RunRestore(ui, options, last).Completed();
+    return pedal.With([&](kt9::ByteStream& link) { return kt9::RunRestore(link, ui, last).Completed(); });
   };
   std::vector<int> everySlot(kt9::kPatchSlots);
   for (int slot = 0; slot < kt9::kPatchSlots; ++slot) everySlot[static_cast<std::size_t>(slot)] = slot;

@@ -12,19 +12,6 @@ LinkOptions LinkOptions::FromEnvironment() {
   return options;
 }
 
-LinkOptions LinkOptions::Classic() const {
-  using std::chrono::milliseconds;
-  LinkOptions options = *this;
-  options.classic = true;
-  options.pacing.afterRequest = milliseconds(50);
-  options.pacing.betweenBusyPolls = milliseconds(100);
-  options.pacing.betweenEmptyAcks = milliseconds(50);
-  return options;
-}
-
-std::chrono::milliseconds FirstByteWait(const LinkOptions& options, std::size_t count) {
-  if (!options.classic) return options.timeouts.reply;
-  return options.timeouts.perByte * static_cast<long>(count) + options.timeouts.constant;
-}
+std::chrono::milliseconds FirstByteWait(const LinkOptions& options, std::size_t) { return options.timeouts.reply; }
 
 }  // namespace kt9

@@ -56,21 +56,13 @@ struct LinkOptions {
   bool trace = false;     // hex dump of every byte crossing the link to stderr
   LinkTimeouts timeouts;  // working time-outs
   RequestPacing pacing;   // pauses of the request protocol
-  // The pace of the first programs for the pedal, kept to measure against: a
-  // 50 ms pause before every reply, 100 ms between busy polls, 50 ms after an
-  // empty acknowledgement read, a reply waited for 20 ms a byte + 100 ms, and
-  // a bootloader reply taken only after 100 ms of silence.
-  bool classic = false;
 
   // Port from KT9_PORT, trace from KT9_TRACE=1, default time-outs.
   static LinkOptions FromEnvironment();
-  // These options with the classic pace.
-  LinkOptions Classic() const;
 };
 
-// How long a read for a reply of `count` bytes waits for its first byte: the
-// reply time-out, or in the classic pace 20 ms a byte + 100 ms (the whole
-// read's limit then).
+// How long a read for a reply waits for its first byte: the reply time-out,
+// whatever the reply's length (a reply ends at its frame, not at a time).
 std::chrono::milliseconds FirstByteWait(const LinkOptions& options, std::size_t count);
 
 }  // namespace kt9

@@ -83,15 +83,8 @@ std::optional<std::vector<uint8_t>> ExchangeFrame(ByteStream& link, uint8_t comm
     // be read as the answer to this one.
     link.Drain();
     link.WriteBytes(request.data(), request.size());
-    if (link.Options().classic) {
-      // The first programs took whatever one long read brought before the
-      // pedal fell silent.
-      reply.emplace();
-      if (!link.ReadBytes(kReplyReadSize, *reply, firstByte)) continue;
-    } else {
-      reply = ReadBootReply(link, fullReplyLength, firstByte);
-      if (!reply) continue;
-    }
+    reply = ReadBootReply(link, fullReplyLength, firstByte);
+    if (!reply) continue;
     if (!IsValidBootFrame(*reply, kBootReplyMark)) continue;
     if (reply->size() < fullReplyLength) continue;
     return reply;
@@ -142,8 +135,7 @@ bool EraseFlashPages(ByteStream& link, uint8_t pageCount, uint32_t address) {
   AppendByteNibbles(parameters, pageCount);
   AppendAddressNibbles(parameters, address);
   const LinkTimeouts& timeouts = link.Options().timeouts;
-  const milliseconds wait = std::max(ReplyWait(link), link.Options().classic ? milliseconds(0)
-                                                                               : timeouts.erasePerPage * pageCount);
+  const milliseconds wait = std::max(ReplyWait(link), timeouts.erasePerPage * pageCount);
   const auto reply = ExchangeFrame(link, BL_ERASE_PAGES, parameters, kAckReplyLength, kBootAttempts, wait);
   return reply && Repeats(*reply, BL_ERASE_PAGES);
 }

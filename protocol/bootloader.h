@@ -17,8 +17,7 @@ namespace kt9 {
 
 // Attempts of the repeatable exchanges (read, write, erase, VerifyOK).
 inline constexpr int kBootAttempts = 3;
-// The most bytes one reply read takes: twice the longest reply. The classic
-// pace reads this many at once and so ends each reply on the pedal's silence.
+// The most bytes one reply read takes: twice the longest reply.
 inline constexpr std::size_t kReplyReadSize = 1056;
 
 struct BootVersion {

@@ -44,7 +44,6 @@ uint8_t Low(uint16_t value) { return static_cast<uint8_t>(value & 0xFF); }
 // A reply may be read in several tries (pieces, another frame first). Together
 // they wait the reply time-out once for the reply to begin; a try after that
 // still waits the inter-byte time-out, the gap a reply cut short may leave.
-// The classic pace gives every try its whole wait.
 class ReplyWaits {
  public:
   ReplyWaits(const LinkOptions& options, std::size_t expectedBytes)
@@ -57,7 +56,6 @@ class ReplyWaits {
       deadline_ = now + wait_;
       return wait_;
     }
-    if (options_.classic) return wait_;
     return std::max(std::chrono::ceil<milliseconds>(deadline_ - now), options_.timeouts.interByte);
   }
 
@@ -221,18 +219,13 @@ DeviceRequests::BusyWait DeviceRequests::PollUntilReady() {
   const RequestPacing& pacing = link_.Options().pacing;
   const auto deadline = Clock::now() + pacing.busyLimit;
   for (;;) {
-    // Polls go out `betweenBusyPolls` apart, the exchange itself included
-    // (the classic pace paused that long after each answer).
+    // Polls go out `betweenBusyPolls` apart, the exchange itself included.
     const auto polled = Clock::now();
     const std::optional<uint8_t> status = ReadStatus();
     if (!status) return BusyWait::kNoAnswer;
     if (*status != 1) return BusyWait::kReady;
     if (Clock::now() >= deadline) return BusyWait::kStillBusy;
-    if (link_.Options().classic) {
-      Pause(pacing.betweenBusyPolls);
-    } else {
-      std::this_thread::sleep_until(polled + pacing.betweenBusyPolls);
-    }
+    std::this_thread::sleep_until(polled + pacing.betweenBusyPolls);
   }
 }
 

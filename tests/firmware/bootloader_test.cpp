@@ -268,7 +268,7 @@ TEST(Bootloader, RepliesEndAtTheirFrame) {
 }
 
 // About a second for an answer to begin; an erase of many pages gets time
-// for the erasing. The classic pace waited as long as a 1056-byte read.
+// for the erasing.
 TEST(Bootloader, WaitsForAnAnswerAsLongAsTheRequestNeeds) {
   using std::chrono::milliseconds;
   const struct {
@@ -282,8 +282,6 @@ TEST(Bootloader, WaitsForAnAnswerAsLongAsTheRequestNeeds) {
       {"one page erased", {}, [](ByteStream& link) { EraseFlashPages(link, 1, 0); }, milliseconds(1000)},
       {"the whole main program erased", {}, [](ByteStream& link) { EraseFlashPages(link, 170, 0x1800); },
        milliseconds(170 * 125)},
-      {"classic", LinkOptions{}.Classic(), [](ByteStream& link) { QueryBootVersion(link); },
-       milliseconds(20 * 1056 + 100)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

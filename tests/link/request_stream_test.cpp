@@ -70,8 +70,7 @@ TEST(RequestStream, BytesTrailingAReplyDoNotSpoilTheNext) {
   EXPECT_EQ(link.Silences(), 0);
 }
 
-// A silent pedal costs one reply wait per reply, not one per read; the
-// classic pace gave each read 20 ms a byte + 100 ms.
+// A silent pedal costs one reply wait per reply, not one per read.
 TEST(RequestStream, ReadsOfOneReplyShareItsWait) {
   ScriptedStream link;
   DeviceRequests requests(link);
@@ -82,11 +81,6 @@ TEST(RequestStream, ReadsOfOneReplyShareItsWait) {
     EXPECT_GE(link.Waits()[i], milliseconds(100));
     EXPECT_LE(link.Waits()[i], milliseconds(1000));
   }
-
-  ScriptedStream classic(LinkOptions{}.Classic());
-  DeviceRequests classicRequests(classic);
-  EXPECT_FALSE(classicRequests.ReadVersionWord());
-  EXPECT_EQ(classic.Waits(), std::vector<milliseconds>(3, milliseconds(20 * 11 + 100)));
 }
 
 TEST(RequestStream, PatchWriteNeedsItsAckThenWaitsWhileBusy) {
