@@ -26,7 +26,7 @@ std::optional<RecordLayout> ReadLayoutMarker(DeviceRequests& requests) {
   const std::optional<FieldLocation> marker = LocateField(SystemRecordType(), RecordLayout::Legacy, "sysconfig_id");
   if (!marker) return std::nullopt;
   std::array<uint8_t, 2> word{};
-  if (!requests.ReadBlock(CMD_READ, REPLY_READ, static_cast<uint16_t>(kSystemAddress + marker->offset), word)) {
+  if (!requests.ReadSystemRecord(word, marker->offset)) {
     return std::nullopt;
   }
   return LayoutForMarker(ReadU16(word, 0));

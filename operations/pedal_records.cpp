@@ -8,7 +8,7 @@ namespace kt9 {
 
 PedalRecords ReadPedalRecords(DeviceRequests& requests, OperationUi& ui, RecordLayout layout) {
   PedalRecords records{layout, MakeSystemRecord(layout), false, {}, false, {}};
-  records.systemRead = requests.ReadBlock(CMD_READ, REPLY_READ, kSystemAddress, records.system);
+  records.systemRead = requests.ReadSystemRecord(records.system);
   if (!records.systemRead) return records;
   ui.ProgressAdvance();
   ui.PumpMessages();
@@ -19,7 +19,7 @@ PedalRecords ReadPedalRecords(DeviceRequests& requests, OperationUi& ui, RecordL
       break;
     }
     Record patch = MakePatchRecord(layout);
-    if (!requests.ReadBlock(CMD_READ, REPLY_READ, *PatchAddress(slot), patch)) break;
+    if (!requests.ReadPatchRecord(slot, patch)) break;
     records.storedPatches.push_back(patch);
     SanitizePatchName(patch);
     records.patches.push_back(std::move(patch));

@@ -279,9 +279,9 @@ enum class ReadBackResult { kSame, kDiffers, kUnanswered, kGone };
 // is: a pedal that does not answer that either is gone, and every further
 // record would only wait out its time-outs. Either way the record was not
 // read back, which says nothing about whether it differs.
-ReadBackResult ReadsBackAs(DeviceRequests& requests, uint16_t address, const Record& written) {
+ReadBackResult ReadsBackAs(DeviceRequests& requests, int slot, const Record& written) {
   Record read(written.size(), 0);
-  if (requests.ReadBlock(CMD_READ, REPLY_READ, address, read)) {
+  if (requests.ReadRecord(slot, read)) {
     return read == written ? ReadBackResult::kSame : ReadBackResult::kDiffers;
   }
   return requests.ReadStatus() ? ReadBackResult::kUnanswered : ReadBackResult::kGone;
@@ -310,7 +310,7 @@ ReadBackReport ReadBack(DeviceRequests& requests, OperationUi& ui, const BackupC
   ReadBackReport report;
   ui.ProgressSetStatus("Reading the data back");
   if (selection.system) {
-    const ReadBackResult result = ReadsBackAs(requests, kSystemAddress, contents.system);
+    const ReadBackResult result = ReadsBackAs(requests, DeviceRequests::kSystemSlot, contents.system);
     ui.ProgressAdvance();
     marks.system = result != ReadBackResult::kSame;
     if (result == ReadBackResult::kGone) {
@@ -328,7 +328,7 @@ ReadBackReport ReadBack(DeviceRequests& requests, OperationUi& ui, const BackupC
     const int slot = selection.patchSlots[i];
     const auto index = static_cast<std::size_t>(slot);
     const ReadBackResult result = index < contents.patches.size()
-                                      ? ReadsBackAs(requests, *PatchAddress(slot), contents.patches[index])
+                                      ? ReadsBackAs(requests, slot, contents.patches[index])
                                       : ReadBackResult::kDiffers;
     ui.ProgressAdvance();
     ui.PumpMessages();
@@ -359,25 +359,25 @@ RestoreSelection RecordsToWrite(DeviceRequests& requests, OperationUi& ui, const
                                 const RestoreSelection& selection, const PedalRecords* held) {
   bool reading = held == nullptr;
   if (reading) ui.ProgressSetStatus("Comparing the backup with the KT-9");
-  const auto differs = [&](uint16_t address, const Record& record, const Record* heldRecord) {
+  const auto differs = [&](int slot, const Record& record, const Record* heldRecord) {
     if (heldRecord != nullptr) return *heldRecord != record;
     if (!reading || ui.CancelRequested()) {
       reading = false;
       return true;
     }
-    const ReadBackResult result = ReadsBackAs(requests, address, record);
+    const ReadBackResult result = ReadsBackAs(requests, slot, record);
     ui.ProgressAdvance();
     ui.PumpMessages();
     reading = result != ReadBackResult::kGone;
     return result != ReadBackResult::kSame;
   };
   RestoreSelection toWrite;
-  toWrite.system = selection.system && differs(kSystemAddress, contents.system, held ? &held->system : nullptr);
+  toWrite.system = selection.system && differs(DeviceRequests::kSystemSlot, contents.system, held ? &held->system : nullptr);
   for (const int slot : selection.patchSlots) {
     const auto index = static_cast<std::size_t>(slot);
     // A slot the file does not fill goes to the writing, which refuses it.
     if (index >= contents.patches.size() ||
-        differs(*PatchAddress(slot), contents.patches[index], held ? &held->storedPatches[index] : nullptr)) {
+        differs(slot, contents.patches[index], held ? &held->storedPatches[index] : nullptr)) {
       toWrite.patchSlots.push_back(slot);
     }
   }

@@ -1,9 +1,7 @@
 // The pedal's normal-mode request protocol: framed requests with a CRC-16,
 // answered by one framed reply each, to read and write blocks of the pedal's
 // 16-bit address space and to poll its busy status after a write.
-//
-// Frame: 0x02, command, address (high byte first), length (high byte first),
-// payload (only in frames that carry data), checksum (high byte first), 0x03.
+// The frames themselves are protocol/device_frame.h.
 #pragma once
 
 #include <chrono>
@@ -14,35 +12,10 @@
 #include <vector>
 
 #include "link/byte_stream.h"
+#include "protocol/device_frame.h"
 #include "protocol/reply_parser.h"
 
 namespace kt9 {
-
-inline constexpr uint8_t CMD_STATUS = 9;
-inline constexpr uint8_t CMD_READ = 10;
-inline constexpr uint8_t CMD_WRITE = 11;
-inline constexpr uint8_t REPLY_STATUS = 109;
-inline constexpr uint8_t REPLY_READ = 110;
-// Replies to requests 20, 30 and 40 (a reply's command is its request's plus
-// 100, as for 109 and 110). This program never sends those requests, but
-// their replies carry a payload, and the parser must step over it.
-inline constexpr uint8_t REPLY_20 = 120;
-inline constexpr uint8_t REPLY_30 = 130;
-inline constexpr uint8_t REPLY_40 = 140;
-
-inline constexpr uint8_t kFrameStart = 0x02;
-inline constexpr uint8_t kFrameEnd = 0x03;
-inline constexpr std::size_t kFrameOverhead = 9;  // start, command, address, length, checksum, end
-inline constexpr std::size_t kMaxReadChunk = 2048;
-
-// CRC-16/ARC (reflected polynomial 0xA001, initial 0, no final XOR), going on
-// from `crc`.
-uint16_t FrameChecksum(std::span<const uint8_t> bytes, uint16_t crc = 0);
-
-// The whole frame. With a payload its first `length` bytes are carried and
-// checksummed; without one the length field still says `length` (a read).
-std::vector<uint8_t> BuildFrame(uint8_t command, uint16_t address, uint16_t length,
-                                std::span<const uint8_t> payload = {});
 
 // How a record write ended.
 enum class WriteOutcome {
@@ -86,6 +59,21 @@ class DeviceRequests {
   // goes unanswered too (the pedal is gone); a reply that is not a valid
   // frame does not count.
   WriteOutcome WriteSystemRecord(std::span<const uint8_t> record);
+
+  // Reads the system record from its place in the pedal's memory, or the
+  // part of it from `offset` on (the record's size is the destination's).
+  bool ReadSystemRecord(std::span<uint8_t> record, std::size_t offset = 0);
+
+  // Reads the record of patch slot `slot` (0 to 98); false for a slot the
+  // pedal does not have.
+  bool ReadPatchRecord(int slot, std::span<uint8_t> record);
+
+  // A record by the slot the restore and the backup name it with:
+  // kSystemSlot for the system record, else the patch slot.
+  static constexpr int kSystemSlot = -1;
+  bool ReadRecord(int slot, std::span<uint8_t> record) {
+    return slot == kSystemSlot ? ReadSystemRecord(record) : ReadPatchRecord(slot, record);
+  }
 
   // Writes a patch record into patch slot `patchNumber` (0 to 98) and waits
   // until the pedal has stored it. It needs a valid frame as the

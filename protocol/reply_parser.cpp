@@ -4,7 +4,7 @@
 #include <array>
 #include <span>
 
-#include "protocol/device_requests.h"
+#include "protocol/device_frame.h"
 
 namespace kt9 {
 namespace {
