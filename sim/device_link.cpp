@@ -76,27 +76,9 @@ bool DeviceLink::TakeLineDrop() {
 }
 
 bool DeviceLink::WriteAll(const uint8_t* data, std::size_t count) {
-  std::size_t done = 0;
-  while (done < count) {
-    if (fd_ < 0 || stop_) return false;
-    const ssize_t put = write(fd_, data + done, count - done);
-    if (put > 0) {
-      done += static_cast<std::size_t>(put);
-      sent_ += static_cast<uint64_t>(put);
-      continue;
-    }
-    if (put < 0 && errno != EAGAIN && errno != EINTR) {
-      Drop();
-      return false;
-    }
-    // The PC is not reading: wait for room, but keep an eye on the stop flag.
-    pollfd pfd{fd_, POLLOUT, 0};
-    if (poll(&pfd, 1, 50) > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-      Drop();
-      return false;
-    }
-  }
-  return true;
+  const WriteEnd end = WriteWhole(fd_, stop_, data, count);
+  if (end == WriteEnd::kGone) Drop();
+  return end == WriteEnd::kWritten;
 }
 
 bool DeviceLink::Send(std::span<const uint8_t> bytes) {

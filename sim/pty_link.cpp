@@ -49,21 +49,7 @@ std::vector<uint8_t> PtyLink::Receive(std::chrono::milliseconds timeout) {
 }
 
 bool PtyLink::WriteAll(const uint8_t* data, std::size_t count) {
-  std::size_t done = 0;
-  while (done < count) {
-    if (master_ < 0 || stop_) return false;
-    const ssize_t put = write(master_, data + done, count - done);
-    if (put > 0) {
-      done += static_cast<std::size_t>(put);
-      sent_ += static_cast<uint64_t>(put);
-      continue;
-    }
-    if (put < 0 && errno != EAGAIN && errno != EINTR) return false;
-    // The PC is not reading: wait for room, but keep an eye on the stop flag.
-    pollfd pfd{master_, POLLOUT, 0};
-    poll(&pfd, 1, 50);
-  }
-  return true;
+  return WriteWhole(master_, stop_, data, count) == WriteEnd::kWritten;
 }
 
 bool PtyLink::Send(std::span<const uint8_t> bytes) {

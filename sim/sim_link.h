@@ -5,6 +5,8 @@
 #pragma once
 
 #include <chrono>
+#include <csignal>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -42,6 +44,12 @@ class SimLink : public PeerLink {
   void Work(std::chrono::microseconds duration) override { clock_.Work(duration); }
 
  protected:
+  enum class WriteEnd { kWritten, kStopped, kGone };
+  // Writes the whole run to the terminal `fd`, counting what crossed, and
+  // waits for room while the PC is not reading, with an eye on `stop`. kGone
+  // when the terminal fails or reports a hang-up (a pulled cable).
+  WriteEnd WriteWhole(int fd, const volatile std::sig_atomic_t& stop, const uint8_t* data, std::size_t count);
+
   LineClock clock_;
   uint64_t received_ = 0;
   uint64_t sent_ = 0;
