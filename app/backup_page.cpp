@@ -40,7 +40,13 @@ CBackupPage::CBackupPage(std::string& lastBackupPath, LinkOptions link, QWidget*
       link_(std::move(link)),
       prompts_(std::make_shared<DialogPrompts>()),
       backup_([](OperationUi& ui, const LinkOptions& options, std::string& lastPath) {
-        return RunBackup(ui, options, lastPath).Completed();
+        BackupSummary summary;
+        const OperationOutcome outcome = RunBackup(ui, options, lastPath, &summary);
+        // The owner sees where the backup went, as kt9 backup says it; a save
+        // prompt closed after the whole read keeps nothing, which is said too.
+        if (outcome.Completed()) ui.ShowMessage(SavedBackupMessage(summary));
+        if (outcome.error == OperationError::Cancelled) ui.ShowMessage(kBackupNotSaved);
+        return outcome.Completed();
       }),
       restore_([this](OperationUi& ui, const LinkOptions& options, std::string& lastPath) {
         planned_.everything = writeMatching_->isChecked();

@@ -18,6 +18,7 @@
 #include <QShowEvent>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <vector>
 
 #include "app/pictures.h"
 #include "app/prompts.h"
@@ -368,6 +369,10 @@ void CFlashPage::OnUpgrade() {
   emit UpdateRunning(true);
   verify_->setEnabled(false);
   browseButton_->setEnabled(false);
+  // The file being written stays the one shown: no other can be chosen
+  // until the update has ended.
+  const std::vector<QWidget*> choice{sourceList_, sourceFile_, firmwareList_, pathEdit_};
+  for (QWidget* control : choice) control->setEnabled(false);
   {
     // A look at the pedal from the Backup/Restore page's panel is skipped
     // meanwhile: a second client on the port would break into the update.
@@ -378,6 +383,7 @@ void CFlashPage::OnUpgrade() {
     UpdatePageUi ui(this, *prompts_, bar, *upgrade_);
     RunUpdate(communicator_, request, ui);
   }
+  for (QWidget* control : choice) control->setEnabled(true);
   verify_->setEnabled(true);
   browseButton_->setEnabled(true);
   status_.clear();

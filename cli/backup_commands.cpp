@@ -37,8 +37,7 @@ int Backup(const CliContext& ctx, std::string file) {
   BackupSummary summary;
   const OperationOutcome outcome = RunBackup(ui, ctx.Link(), lastBackupPath, &summary);
   if (outcome.Completed()) {
-    std::printf("Saved the system settings and %zu patches (%s layout) to %s\n", summary.patches,
-                LayoutName(summary.layout), summary.path.c_str());
+    std::printf("%s\n", SavedBackupMessage(summary).c_str());
   }
   return ExitStatus(outcome);
 }

@@ -87,4 +87,9 @@ OperationOutcome RunBackup(ByteStream& link, OperationUi& ui, std::string& lastB
   return outcome;
 }
 
+std::string SavedBackupMessage(const BackupSummary& summary) {
+  return "Saved the system settings and " + std::to_string(summary.patches) + " patches (" +
+         LayoutName(summary.layout) + " layout) to " + summary.path;
+}
+
 }  // namespace kt9

@@ -29,6 +29,15 @@ struct BackupSummary {
 OperationOutcome RunBackup(ByteStream& link, OperationUi& ui, std::string& lastBackupPath,
                            BackupSummary* summary = nullptr);
 
+// Said when the save prompt was closed after the pedal was read.
+inline constexpr const char* kBackupNotSaved =
+    "The backup was not saved: the save prompt was closed. The KT-9 was only read and is unchanged; run the backup "
+    "again to save one.";
+
+// What a completed backup saved, as kt9 and the window say it: "Saved the
+// system settings and 99 patches (extended layout) to PATH".
+std::string SavedBackupMessage(const BackupSummary& summary);
+
 // The same on a port of its own, opened from `options` ("Device not found"
 // when it cannot be).
 OperationOutcome RunBackup(OperationUi& ui, const LinkOptions& options, std::string& lastBackupPath,

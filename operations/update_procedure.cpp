@@ -122,7 +122,10 @@ constexpr std::size_t kListedDifferences = 16;
 
 class UpdateRun {
  public:
-  UpdateRun(ByteStream& link, const FirmwareImage& image, OperationUi& ui) : link_(link), image_(image), ui_(ui) {}
+  // `passes`: the main program's blocks are gone through once to write
+  // them and, with its read-back, once more: the bar covers both.
+  UpdateRun(ByteStream& link, const FirmwareImage& image, OperationUi& ui, int passes)
+      : link_(link), image_(image), ui_(ui), passes_(passes) {}
 
   // Each step adds its failure to the list and returns false; the first
   // failure ends the work and gives the outcome its kind.
@@ -155,6 +158,7 @@ class UpdateRun {
   ByteStream& link_;
   const FirmwareImage& image_;
   OperationUi& ui_;
+  int passes_;
   std::array<SavedHead, kSavedHeads> heads_{};
   std::vector<std::string> failures_;
   OperationError error_ = OperationError::None;
@@ -195,7 +199,7 @@ bool UpdateRun::ReadSavedHeads() {
 
 bool UpdateRun::WriteMainSegment() {
   const std::optional<Segment> segment = MainSegment(image_);
-  ui_.ProgressSetRange(0, segment ? static_cast<int>(segment->Blocks()) : 0);
+  ui_.ProgressSetRange(0, segment ? passes_ * static_cast<int>(segment->Blocks()) : 0);
   if (!segment) return true;
   ui_.PumpMessages();
   // Every page the blocks reach is erased first; for a segment that starts
@@ -232,7 +236,8 @@ bool UpdateRun::VerifyMainSegment() {
   if (!segment) return true;
   ui_.ProgressSetStatus("Verifying the firmware");
   for (std::size_t n = 0; n < segment->Blocks(); ++n) {
-    ui_.ProgressSetPosition(static_cast<int>(n));
+    // After the writes on the same bar: it never runs backwards.
+    ui_.ProgressSetPosition(static_cast<int>(segment->Blocks() + n));
     std::size_t fromImage = 0;
     const FlashBlock written = FillBlock(image_, *segment, n, &fromImage);
     ui_.PumpMessages();
@@ -298,9 +303,17 @@ bool UpdateRun::DeclareVerified() {
 }
 
 void UpdateRun::Succeed() {
-  if (!ui_.AskYesNo(Question::RestartNow, kRestartNowQuestion)) return;
+  // The bar full: everything is written and checked.
+  const std::optional<Segment> segment = MainSegment(image_);
+  if (segment) ui_.ProgressSetPosition(passes_ * static_cast<int>(segment->Blocks()));
+  if (!ui_.AskYesNo(Question::RestartNow, kRestartNowQuestion)) {
+    ui_.ShowMessage(kStaysInProgrammingMode);
+    return;
+  }
   SendRestart(link_);
-  ui_.ShowMessage("Turn KT-9 OFF and then back ON again, to restart in normal mode.");
+  // The bootloader does not answer a restart, so whether the pedal restarted
+  // is not known here; switching it off and on is the sure way.
+  ui_.ShowMessage(std::string("Turn KT-9 OFF and then back ON again, to restart in normal mode.") + kRestartSentNote);
 }
 
 // The report, then what to do next. A failed exchange is followed by one
@@ -352,7 +365,7 @@ OperationOutcome UpdateWithLink(ByteStream& link, const UpdateRequest& request, 
   if (const std::optional<std::string> refusal = RefuseFirmwareFile(path, loaded, image)) {
     return Fail(ui, OperationError::RefusedFile, *refusal);
   }
-  UpdateRun run(link, image, ui);
+  UpdateRun run(link, image, ui, request.verifyProgram ? 2 : 1);
   // A stop is honoured before the main program is erased and between two of
   // its blocks. Once the main program is written, its read-back and the few
   // blocks of the vector area are finished too: the vector area is erased,

@@ -40,6 +40,14 @@ struct UpdateRequest {
 inline constexpr const char* kRestartNowQuestion = "KT-9 Update is completed and OK!\r\nRestart KT-9 now?";
 inline constexpr const char* kRestartQuestion = "Restart KT-9?";
 
+// After a completed update: the pedal told to restart, which it does not
+// confirm; or left in programming mode.
+inline constexpr const char* kRestartSentNote =
+    "\r\nIf the KT-9 has restarted by itself (its LEDs no longer all flash), it already runs the new firmware.";
+inline constexpr const char* kStaysInProgrammingMode =
+    "The new firmware is written and verified. The KT-9 stays in programming mode until you switch it off and on "
+    "again; it then starts with the new firmware.";
+
 
 // Completed when the update ran to the end without a failure (whatever the
 // user answered to the restart); otherwise the kind of the first failure and,

@@ -278,6 +278,10 @@ for _ in $(seq 200); do
 done
 [ -s "$work/gui.kt9" ] || fail "kt9-assistant.exe saved no backup"
 sleep 1
+shot saved
+# The window says where the backup went; Return closes that box.
+xdotool key Return
+sleep 1
 click 212 23  # the Update Firmware tab
 sleep 1
 shot update-page

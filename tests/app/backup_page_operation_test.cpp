@@ -12,6 +12,7 @@
 
 #include "app/prompts.h"
 #include "app/backup_page.h"
+#include "operations/backup_operation.h"
 #include "backup/backup_reader.h"
 #include "backup/backup_writer.h"
 #include "backup/file_io.h"
@@ -90,12 +91,21 @@ TEST(BackupPageOperations, BackupAndRestoreFromTheButtons) {
   WriteBackupText(RecordLayout::Extended, image.System(RecordLayout::Extended),
                   image.CleanPatches(RecordLayout::Extended), expected);
   EXPECT_TRUE(ReadWholeFile(dir.File("page.kt9")) == expected);
-  EXPECT_TRUE(prompts->messages.empty());
+  EXPECT_EQ(prompts->messages, std::vector<std::string>{"Saved the system settings and 99 patches (extended layout) "
+                                                        "to " + dir.File("page.kt9")});
+  prompts->messages.clear();
   EXPECT_EQ(statusDuringSave, "Reading PATCH data");
   EXPECT_FALSE(pageEnabledDuringSave);
   EXPECT_TRUE(page.isEnabled());
   EXPECT_EQ(page.findChild<QDialog*>(), nullptr);
   EXPECT_EQ(lastBackupPath, dir.File("page.kt9"));
+
+  // The save prompt closed after the whole read: nothing kept, and said so.
+  prompts->savePath.reset();
+  prompts->duringSave = {};
+  QTest::mouseClick(Button(page, "Backup..."), Qt::LeftButton);
+  EXPECT_EQ(prompts->messages, std::vector<std::string>{kBackupNotSaved});
+  prompts->messages.clear();
 
   // A legacy file into this extended pedal; the safety backup goes to the
   // test's own data folder.

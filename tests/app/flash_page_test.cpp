@@ -323,17 +323,23 @@ TEST_F(FlashPageTest, UpgradeRunsTheUpdateAndEndsUnverified) {
   }
   auto* bar = qobject_cast<QProgressBar*>(Control(Id::kProgress));
   bool disabledWhileRunning = false;
+  bool choiceLockedWhileRunning = false;  // the file shown stays the file written
   prompts_->onQuestion = [&] {
     disabledWhileRunning = !Button(Id::kVerify)->isEnabled() && !Button(Id::kBrowse)->isEnabled() &&
                            !Button(Id::kUpgrade)->isEnabled();
-    EXPECT_EQ(bar->maximum(), 8);  // the main program's blocks
+    choiceLockedWhileRunning = !Control(Id::kFirmwareList)->isEnabled() && !Control(Id::kSourceFile)->isEnabled() &&
+                               !Control(Id::kSourceList)->isEnabled();
+    EXPECT_EQ(bar->maximum(), 16);  // the main program's blocks, written, then read back
+    EXPECT_EQ(bar->value(), 16) << "full once the update has completed";
   };
   Click(Id::kVerify);
   EXPECT_EQ(page_->FirmwarePath(), folder_.File("KT-9 V2.4.hex"));
   Click(Id::kUpgrade);
   EXPECT_EQ(prompts_->questions, std::vector<std::string>{kRestartNowQuestion});
-  EXPECT_TRUE(prompts_->messages.empty());
+  EXPECT_EQ(prompts_->messages, std::vector<std::string>{kStaysInProgrammingMode});
   EXPECT_TRUE(disabledWhileRunning);
+  EXPECT_TRUE(choiceLockedWhileRunning);
+  EXPECT_TRUE(Control(Id::kFirmwareList)->isEnabled());
   EXPECT_TRUE(Button(Id::kVerify)->isEnabled());
   EXPECT_TRUE(Button(Id::kBrowse)->isEnabled());
   EXPECT_TRUE(Button(Id::kUpgrade)->isEnabled());
@@ -343,6 +349,7 @@ TEST_F(FlashPageTest, UpgradeRunsTheUpdateAndEndsUnverified) {
   EXPECT_EQ(ShownUpdateControls(), std::vector<int>{});
 
   // Another file, picked with Browse after a new Verify.
+  prompts_->messages.clear();
   const std::string other = folder_.File("elsewhere.hex");
   page_->SetBrowsePrompt([&](QWidget*) { return std::optional<std::string>(other); });
   Click(Id::kVerify);

@@ -74,7 +74,7 @@ TEST(FirmwareSamples, EachUpdatesExactlyFromANonAsciiFolder) {
     ui.answers = {false};
     const OperationOutcome outcome = bench.Run(ui);
     EXPECT_TRUE(outcome.Completed()) << (outcome.messages.empty() ? "" : outcome.messages.front());
-    EXPECT_EQ(ui.messages, std::vector<std::string>{});
+    EXPECT_EQ(ui.messages, std::vector<std::string>{kStaysInProgrammingMode});
 
     const std::vector<uint8_t> flash = bench.Flash();
     const std::vector<uint8_t> before = test::FlashBefore();

@@ -184,19 +184,21 @@ TEST(Update, CompletedUpdatesLeaveTheFlashAsItMustBe) {
     EXPECT_TRUE(bench.Run(ui, c.verifyProgram).Completed());
     EXPECT_EQ(ui.questions, std::vector<std::string>{kRestartNowQuestion});
     EXPECT_EQ(ui.questionIds, std::vector<Question>{Question::RestartNow});
-    EXPECT_EQ(ui.messages, c.restart ? std::vector<std::string>{"Turn KT-9 OFF and then back ON again, to restart in "
-                                                                "normal mode."}
-                                     : std::vector<std::string>{});
+    EXPECT_EQ(ui.messages, std::vector<std::string>{c.restart ? std::string("Turn KT-9 OFF and then back ON again, to "
+                                                                            "restart in normal mode.") +
+                                                                    kRestartSentNote
+                                                              : kStaysInProgrammingMode});
     std::vector<std::string> requests = ExpectedRequests(c.plan, c.verifyProgram);
     if (c.restart) requests.push_back("restart");
     EXPECT_EQ(bench.Requests(), requests);
 
-    // The bar runs once for the writes and once more for the read-back.
-    EXPECT_EQ(ui.ranges, (std::vector<std::pair<int, int>>{{0, c.plan.mainBlocks}}));
+    // The bar runs once over the writes and on over the read-back, never
+    // backwards, and is full when the update has completed.
+    const int passes = c.verifyProgram ? 2 : 1;
+    EXPECT_EQ(ui.ranges, (std::vector<std::pair<int, int>>{{0, passes * c.plan.mainBlocks}}));
     std::vector<int> positions;
-    for (int pass = 0; pass < (c.verifyProgram ? 2 : 1); ++pass) {
-      for (int n = 0; n < c.plan.mainBlocks; ++n) positions.push_back(n);
-    }
+    for (int n = 0; n < passes * c.plan.mainBlocks; ++n) positions.push_back(n);
+    if (c.plan.mainBlocks > 0) positions.push_back(passes * c.plan.mainBlocks);
     positions.push_back(0);
     EXPECT_EQ(ui.positions, positions);
     EXPECT_EQ(ui.upgradeEnabled, (std::vector<bool>{false, true}));
