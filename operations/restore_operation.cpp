@@ -359,12 +359,15 @@ OperationOutcome RunRestore(ByteStream& link, OperationUi& ui, std::string& last
     outcome = ReadAndPlan(requests, ui, *contents, restore, selection, safetyPath, held);
     if (!outcome.Completed()) return outcome;
   }
-  const RestoreSelection toWrite =
-      compares ? RecordsToWrite(requests, ui, contents->records, selection, held ? &*held : nullptr) : selection;
-  // For the closing message: of what the restore was asked for, what the
-  // pedal did not already hold (known without a read once the pedal was read).
+  // Of what the restore was asked for, what the pedal does not already hold:
+  // known without a read once the pedal was read, else read for when the
+  // restore compares. Without a plan `selection` is what was asked for, so
+  // the comparison is made once.
   const RestoreSelection differing =
-      held ? RecordsToWrite(requests, ui, contents->records, restore.selection, &*held) : toWrite;
+      held       ? RecordsToWrite(requests, ui, contents->records, restore.selection, &*held)
+      : compares ? RecordsToWrite(requests, ui, contents->records, selection, nullptr)
+                 : selection;
+  const RestoreSelection toWrite = compares ? differing : selection;
   ui.ProgressSetRange(0, Steps(reads, toWrite));
   ui.ProgressSetPosition(reads);
   if (Records(toWrite) == 0) {

@@ -7,8 +7,8 @@
 
 namespace kt9::sim {
 
-// A full-speed USB device is served in 1 ms frames (the USB 2.0
-// specification's start-of-frame interval). The model lets each reply leave
+// A full-speed USB device is served in 1 ms frames (USB 2.0's
+// start-of-frame interval). The model lets each reply leave
 // on the first frame that starts after the request has arrived and the
 // pedal's own work for it is done; a frame carries a whole reply, whatever
 // its length.
