@@ -23,6 +23,7 @@
 #include "app/pictures.h"
 #include "app/prompts.h"
 #include "app/qt_operation_ui.h"
+#include "app/selection_colours.h"
 #include "app/static_ex.h"
 #include "operations/verify.h"
 #include "protocol/pedal_mode.h"
@@ -118,8 +119,8 @@ std::optional<std::string> BrowseForHexFile(QWidget* parent) {
   dialog.setNameFilter(QStringLiteral("(*.hex)"));
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return QDir::toNativeSeparators(dialog.selectedFiles().front()).toStdString();
+  StartInLastFolder(dialog);
+  return RunFilePrompt(dialog);
 }
 
 // The wait cursor for as long as the object lives.
@@ -176,6 +177,7 @@ CFlashPage::CFlashPage(Communicator& communicator, QWidget* parent)
 
   units.Place(firmwareList_, 185, 128, 300, 34);
   firmwareList_->setItemDelegate(new TabStopDelegate(units.X(kListTabStop), firmwareList_));
+  KeepSelectionVisible(*firmwareList_);
   fileLabel_ = AddText(QStringLiteral("Select the firmware file you wish to use for programming."), 185, 166, 300, 8);
   pathEdit_->setReadOnly(true);
   units.Place(pathEdit_, 185, 176, 220, 14);

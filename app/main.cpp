@@ -54,7 +54,6 @@ int main(int argc, char** argv) {
   }
   QApplication application(argc, argv);
   NameProgram();
-  QApplication::setApplicationDisplayName(QString::fromUtf8(kt9::kProgramName));
   const std::string restoreFile = ParseCommandLine(application);
   kt9::CKT9AssistantApp program;
   return program.Run(restoreFile);

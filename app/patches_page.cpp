@@ -1,4 +1,5 @@
 #include "app/patches_page.h"
+#include "app/selection_colours.h"
 
 #include "app/qt_text.h"
 
@@ -57,6 +58,7 @@ QTreeWidget* MakeTree(const QString& name, const QStringList& headings, QWidget*
   tree->setHeaderLabels(headings);
   tree->setRootIsDecorated(false);
   tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  KeepSelectionVisible(*tree);
   return tree;
 }
 
@@ -108,6 +110,7 @@ CPatchesPage::CPatchesPage(std::string& lastBackupPath, LinkOptions link, QWidge
   layout->addWidget(comparison_);
 
   slots_->setObjectName("Patches");
+  KeepSelectionVisible(*slots_);
   slots_->setAccessibleName(QStringLiteral("Patches"));
   slots_->setColumnCount(3);
   slots_->setHorizontalHeaderLabels({QStringLiteral("No."), QStringLiteral("Name"), QStringLiteral("Compared")});

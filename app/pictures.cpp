@@ -1,6 +1,7 @@
 #include "app/pictures.h"
 
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -64,6 +65,21 @@ void DrawFittedText(QPainter& painter, const QRectF& box, const QString& text, Q
   painter.setPen(Qt::NoPen);
   painter.setBrush(colour);
   painter.drawPath(place.map(outline));
+  painter.restore();
+}
+
+// A foot switch's letter, its left edge at `left` and centred on its line,
+// drawn from its outline as well: Wine's glyph images lose the left stem of
+// B, E and F.
+void DrawLetter(QPainter& painter, QPointF left, const QString& text, const QFont& font, const QColor& colour) {
+  QPainterPath outline;
+  outline.addText(0, 0, font, text);
+  const QFontMetricsF metrics(font);
+  const qreal baseline = left.y() + (metrics.ascent() - metrics.descent()) / 2;
+  painter.save();
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(colour);
+  painter.drawPath(outline.translated(left.x(), baseline));
   painter.restore();
 }
 
@@ -140,10 +156,8 @@ QPixmap PedalPicture(QSize size, qreal devicePixelRatio) {
     DrawLed(painter, centre + QPointF(-radius * 1.55, -radius * 0.75), w * 0.014,
             row == 0 && column == 0 ? kLedRed : kLedGreen);
     DrawFootswitch(painter, centre, radius);
-    painter.setFont(labelFont);
-    painter.setPen(QColor(0xd8, 0xdc, 0xe0));
-    painter.drawText(QRectF(centre.x() + radius * 1.2, centre.y() - radius, radius * 1.2, radius * 2),
-                     Qt::AlignVCenter | Qt::AlignLeft, QString::fromLatin1(kSwitchNames[i]));
+    DrawLetter(painter, QPointF(centre.x() + radius * 1.2, centre.y()), QString::fromLatin1(kSwitchNames[i]),
+               labelFont, QColor(0xd8, 0xdc, 0xe0));
   }
   return pixmap;
 }

@@ -4,7 +4,10 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
+#include <QStandardPaths>
 
 #include <ctime>
 
@@ -26,9 +29,12 @@ std::unique_ptr<Box> MakeEnabled(QWidget* parent) {
   return box;
 }
 
-std::optional<std::string> Run(QFileDialog& dialog) {
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return QDir::toNativeSeparators(dialog.selectedFiles().front()).toStdString();
+// The folder a file prompt was last answered in, for the next prompt that is
+// given no file of its own: Windows' own dialog would start in the program's
+// folder, where no owner keeps backups.
+QString& LastFolder() {
+  static QString folder;
+  return folder;
 }
 
 std::unique_ptr<QFileDialog> MakeBackupFileDialog(QWidget* parent) {
@@ -46,12 +52,42 @@ void SelectInitial(QFileDialog& dialog, const std::string& path) {
   dialog.selectFile(initial.fileName());
 }
 
+// Keeps the widest line of a message from setting the box's width alone: a
+// short text such as "Device not found" makes a box so narrow that the
+// window system cuts its title.
+void KeepTitleWhole(QMessageBox& box) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (grid == nullptr) return;
+  const QFontMetrics metrics(box.font());
+  // The title bar's buttons and icon take about eight lines' height.
+  const int width = metrics.horizontalAdvance(box.windowTitle()) + 8 * metrics.height();
+  grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                grid->columnCount());
+}
+
 }  // namespace
+
+void StartInLastFolder(QFileDialog& dialog) {
+  const QString folder = LastFolder().isEmpty()
+                             ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                             : LastFolder();
+  if (!folder.isEmpty()) dialog.setDirectory(folder);
+}
+
+void SetLastFolder(const std::string& path) { LastFolder() = QFileInfo(FromUtf8(path)).absolutePath(); }
+
+std::optional<std::string> RunFilePrompt(QFileDialog& dialog) {
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  const QString chosen = dialog.selectedFiles().front();
+  LastFolder() = QFileInfo(chosen).absolutePath();
+  return QDir::toNativeSeparators(chosen).toStdString();
+}
 
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const std::string& text, bool question) {
   auto box = MakeEnabled<QMessageBox>(parent);
   box->setIcon(QMessageBox::NoIcon);
   box->setWindowTitle(QGuiApplication::applicationDisplayName());
+  KeepTitleWhole(*box);
   box->setTextFormat(Qt::PlainText);
   box->setText(FromUtf8(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
   if (question) {
@@ -72,6 +108,7 @@ std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* parent, const std::string& 
   if (!initialPath.empty()) {
     SelectInitial(*dialog, initialPath);
   } else {
+    StartInLastFolder(*dialog);
     // The same name kt9 backup gives a backup made without one.
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -85,7 +122,11 @@ std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* parent, const std::string& 
   auto dialog = MakeBackupFileDialog(parent);
   dialog->setAcceptMode(QFileDialog::AcceptOpen);
   dialog->setFileMode(QFileDialog::ExistingFile);
-  if (!initialPath.empty()) SelectInitial(*dialog, initialPath);
+  if (!initialPath.empty()) {
+    SelectInitial(*dialog, initialPath);
+  } else {
+    StartInLastFolder(*dialog);
+  }
   return dialog;
 }
 
@@ -102,11 +143,11 @@ bool DialogPrompts::Question(QWidget* parent, const std::string& text) {
 }
 
 std::optional<std::string> DialogPrompts::SavePath(QWidget* parent, const std::string& initialPath) {
-  return Run(*MakeSaveDialog(parent, initialPath));
+  return RunFilePrompt(*MakeSaveDialog(parent, initialPath));
 }
 
 std::optional<std::string> DialogPrompts::OpenPath(QWidget* parent, const std::string& initialPath) {
-  return Run(*MakeOpenDialog(parent, initialPath));
+  return RunFilePrompt(*MakeOpenDialog(parent, initialPath));
 }
 
 bool DialogPrompts::ChooseRecords(QWidget* parent, RestorePlan& plan) {

@@ -69,4 +69,13 @@ std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* parent, const std::string& 
 // is selected.
 std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* parent, const std::string& initialPath = {});
 
+// File prompts given no file of their own start in the folder the last one
+// was answered in (the Documents folder before any); SetLastFolder sets it
+// from a file, such as the newest recent one at start.
+void StartInLastFolder(QFileDialog& dialog);
+void SetLastFolder(const std::string& path);
+// Runs a file prompt: the chosen path with the platform's separators, or
+// nothing when it was closed.
+std::optional<std::string> RunFilePrompt(QFileDialog& dialog);
+
 }  // namespace kt9

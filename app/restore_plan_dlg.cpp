@@ -1,4 +1,5 @@
 #include "app/restore_plan_dlg.h"
+#include "app/selection_colours.h"
 
 #include "app/qt_text.h"
 
@@ -42,6 +43,7 @@ RestorePlanDlg::RestorePlanDlg(RestorePlan plan, QWidget* parent)
     : QDialog(parent), plan_(std::move(plan)), rows_(new QTreeWidget(this)) {
   setWindowTitle(QStringLiteral("Restore plan"));
   setEnabled(true);  // its parent window is disabled while the restore runs
+  KeepSelectionVisible(*rows_);
   auto* layout = new QVBoxLayout(this);
   auto* heading = new QLabel(Heading(plan_), this);
   heading->setWordWrap(true);

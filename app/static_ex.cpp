@@ -1,6 +1,7 @@
 #include "app/static_ex.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPalette>
 #include <algorithm>
@@ -48,7 +49,12 @@ void CStaticEx::SetBackgroundColour(ColourRef colour) {
 
 void CStaticEx::RebuildFont() {
   QFont font = QApplication::font();
-  if (bold_) font.setWeight(QFont::DemiBold);
+  if (bold_) {
+    font.setWeight(QFont::DemiBold);
+    // A face with no semi-bold of its own (Wine's, for one) would be drawn
+    // regular; the next weight up keeps the title bold, as it is meant.
+    if (QFontInfo(font).weight() < QFont::DemiBold) font.setWeight(QFont::Bold);
+  }
   if (fontHeight_ != -1) {
     // The height is a cell height, ascent to descent, while a pixel size is
     // the em height; scale the em so the cell comes out as asked.
@@ -74,6 +80,11 @@ void SetUpPageTitle(CStaticEx& title) {
   title.SetFontHeight(20);
   title.SetBold(true);
   title.SetBackgroundColour(ToColourRef(QApplication::palette().color(QPalette::Base)));
+  // The window colour behind the title ends with its text: where the page
+  // itself is grey, a box running on past the words looks like a stray field.
+  const QFontMetrics metrics(title.font());
+  const int textWidth = metrics.horizontalAdvance(title.text()) + metrics.averageCharWidth() / 2;
+  title.resize(std::min(title.width(), textWidth), title.height());
 }
 
 }  // namespace kt9

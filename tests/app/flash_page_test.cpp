@@ -291,6 +291,10 @@ TEST_F(FlashPageTest, FirmwareListOffersTheFilesBesideTheProgram) {
   // Descending by code units: lower case before upper, "V2" before "V10".
   EXPECT_EQ(entries, (QStringList{"kt-9 v2.4", "UPPER", "KT-9 V2.4\t (Recommended!)", "KT-9 V2.3", "KT-9 V10"}));
   EXPECT_EQ(list->currentRow(), 0);
+  // The chosen file stays marked when the focus moves to the upgrade button.
+  for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText}) {
+    EXPECT_EQ(list->palette().color(QPalette::Inactive, role), list->palette().color(QPalette::Active, role));
+  }
   EXPECT_EQ(page_->FirmwarePath(), folder_.File("kt-9 v2.4.hex"));
   EXPECT_EQ(Text(Id::kFirmwarePath).toStdString(), folder_.File("kt-9 v2.4.hex"));
 

@@ -7,7 +7,7 @@
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
-  QApplication::setApplicationDisplayName(QStringLiteral("KT-9 Assistant"));
+  QApplication::setApplicationName(QStringLiteral("KT-9 Assistant"));
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -1,4 +1,5 @@
 #include "app/qt_operation_ui.h"
+#include "app/prompts.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <deque>
@@ -163,6 +165,9 @@ TEST(PromptsTest, MessageBoxesHaveNoIconAndTheirButtons) {
     EXPECT_EQ(box->textFormat(), Qt::PlainText);
     EXPECT_TRUE(box->isEnabled());
   }
+  // A short text still gives a box wide enough for its whole title.
+  auto narrow = MakeMessageBox(&parent, "Device not found", false);
+  EXPECT_GT(narrow->sizeHint().width(), QFontMetrics(narrow->font()).horizontalAdvance(narrow->windowTitle()) * 2);
 }
 
 TEST(PromptsTest, FilePromptsFilterBackupFiles) {
@@ -178,7 +183,11 @@ TEST(PromptsTest, FilePromptsFilterBackupFiles) {
   EXPECT_EQ(QFileInfo(save->selectedFiles().front()).fileName(), "last.kt9");
   EXPECT_TRUE(save->isEnabled());
 
+  // Given no file, a prompt starts in the folder the last one ended in.
+  const QTemporaryDir elsewhere;
+  SetLastFolder((elsewhere.path() + "/last.kt9").toStdString());
   auto open = MakeOpenDialog(&parent);
+  EXPECT_EQ(open->directory().absolutePath(), QDir(elsewhere.path()).absolutePath());
   EXPECT_EQ(open->acceptMode(), QFileDialog::AcceptOpen);
   EXPECT_EQ(open->fileMode(), QFileDialog::ExistingFile);
   EXPECT_EQ(open->nameFilters(), QStringList{"KT-9 Backup (*.kt9)"});
