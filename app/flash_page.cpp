@@ -18,9 +18,11 @@
 #include <QShowEvent>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "app/pictures.h"
+#include "app/platform_shell.h"
 #include "app/prompts.h"
 #include "app/qt_operation_ui.h"
 #include "app/selection_colours.h"
@@ -88,7 +90,12 @@ class PageBarTarget : public ProgressTarget {
   PageBarTarget(QProgressBar& bar, CFlashPage& page) : bar_(bar), page_(page) {}
   void Open() override {}
   void Close() override {}
-  void SetStatus(const std::string&) override {}
+  // The step the update is at, on the bar itself: the page has no status
+  // line of its own for it.
+  void SetStatus(const std::string& text) override {
+    bar_.setFormat(FromUtf8(text) + QStringLiteral(": %p%"));
+    bar_.setTextVisible(!text.empty());
+  }
   // An empty range (an update with nothing above the vector area) shows an
   // empty bar; an equal minimum and maximum would make the bar a busy
   // indicator instead.
@@ -104,15 +111,32 @@ class PageBarTarget : public ProgressTarget {
 
 // The page's face for the update: its boxes, its bar, and the upgrade button
 // off while the update runs.
+// Once the window system has taken the window away, the update's boxes
+// stand on their own: the owner still has to see and answer them.
 class UpdatePageUi : public QtOperationUi {
  public:
-  UpdatePageUi(QWidget* parent, Prompts& prompts, ProgressTarget& progress, QPushButton& upgrade)
-      : QtOperationUi(parent, prompts, progress), upgrade_(upgrade) {}
+  UpdatePageUi(QWidget* parent, Prompts& prompts, ProgressTarget& progress, QPushButton& upgrade,
+               const std::function<bool()>& windowGone)
+      : QtOperationUi(parent, prompts, progress), upgrade_(upgrade), windowGone_(windowGone) {}
   void SetUpdateRunning(bool running) override { upgrade_.setEnabled(!running); }
+
+ protected:
+  QWidget* Parent() const override { return windowGone_() ? nullptr : QtOperationUi::Parent(); }
 
  private:
   QPushButton& upgrade_;
+  const std::function<bool()>& windowGone_;
 };
+
+// Said, on its own and on standard error, when the window went during an
+// update that was then finished.
+std::string WindowLostNote(const OperationOutcome& outcome) {
+  return std::string("The KT-9 Assistant window was closed by the system while the firmware update ran. The update "
+                     "was run to its end first: ") +
+         (outcome.error == OperationError::None ? "it completed, as the message before this one said."
+                                                : "it did not complete, as the message before this one said.") +
+         " KT-9 Assistant ends now; start it again to verify the KT-9 or to run the update again.";
+}
 
 std::optional<std::string> BrowseForHexFile(QWidget* parent) {
   QFileDialog dialog(parent);
@@ -139,6 +163,7 @@ CFlashPage::CFlashPage(Communicator& communicator, QWidget* parent)
       communicator_(communicator),
       prompts_(std::make_shared<DialogPrompts>()),
       browse_(BrowseForHexFile),
+      windowGone_([this] { return WindowGone(*window()); }),
       title_(new CStaticEx(QStringLiteral("KT-9 Firmware Update"), this)),
       statusEdit_(new QLineEdit(this)),
       verify_(new QPushButton(QStringLiteral("<< Verify"), this)),
@@ -219,6 +244,8 @@ CFlashPage::~CFlashPage() = default;
 void CFlashPage::SetPrompts(std::shared_ptr<Prompts> prompts) { prompts_ = std::move(prompts); }
 
 void CFlashPage::SetBrowsePrompt(BrowsePrompt prompt) { browse_ = std::move(prompt); }
+
+void CFlashPage::SetWindowGoneCheck(std::function<bool()> check) { windowGone_ = std::move(check); }
 
 QWidget* CFlashPage::Control(Part part) const {
   switch (part) {
@@ -375,26 +402,39 @@ void CFlashPage::OnUpgrade() {
   // until the update has ended.
   const std::vector<QWidget*> choice{sourceList_, sourceFile_, firmwareList_, pathEdit_};
   for (QWidget* control : choice) control->setEnabled(false);
+  OperationOutcome outcome;
   {
     // A look at the pedal from the Backup/Restore page's panel is skipped
     // meanwhile: a second client on the port would break into the update.
     const PedalLinkLock port;
     WaitCursor wait;
     UpdateRequest request{lastVerify_, firmwarePath_};
+    request.confirm = true;  // the owner sees the file and the pedal before anything is sent
     PageBarTarget bar(*progress_, *this);
-    UpdatePageUi ui(this, *prompts_, bar, *upgrade_);
-    RunUpdate(communicator_, request, ui);
+    UpdatePageUi ui(this, *prompts_, bar, *upgrade_, windowGone_);
+    outcome = RunUpdate(communicator_, request, ui);
+    bar.SetStatus({});
   }
   for (QWidget* control : choice) control->setEnabled(true);
   verify_->setEnabled(true);
   browseButton_->setEnabled(true);
-  status_.clear();
-  verified_ = false;
-  lastVerify_.reset();
+  // Declined at the question, nothing was sent: the pedal is as Verify
+  // found it. Otherwise it must be verified anew.
+  if (outcome.error != OperationError::Cancelled) {
+    status_.clear();
+    verified_ = false;
+    lastVerify_.reset();
+  }
   ShowState();
   UpdateControls();
   updating_ = false;
   emit UpdateRunning(false);
+  if (windowGone_()) {
+    const std::string note = WindowLostNote(outcome);
+    std::fprintf(stderr, "%s\n", note.c_str());
+    prompts_->Message(nullptr, note);
+    emit WindowLostDuringUpdate();
+  }
 }
 
 void CFlashPage::PumpMessages() { QCoreApplication::processEvents(); }

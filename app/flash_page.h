@@ -60,6 +60,9 @@ class CFlashPage : public CPropertyPage {
   // Tests put scripted answers here.
   void SetPrompts(std::shared_ptr<Prompts> prompts);
   void SetBrowsePrompt(BrowsePrompt prompt);
+  // Whether the window system has taken the page's window away; by default
+  // the platform is asked.
+  void SetWindowGoneCheck(std::function<bool()> check);
 
   QWidget* Control(Part part) const;
   CStaticEx* Title() const { return title_; }
@@ -73,6 +76,9 @@ class CFlashPage : public CPropertyPage {
   // True when an update starts, false when it has ended: the window holding
   // the page lets nothing else happen in between.
   void UpdateRunning(bool running);
+  // The window was taken away while an update ran: the update was finished,
+  // the owner told so, and the program should end.
+  void WindowLostDuringUpdate();
 
  public slots:
   void OnVerify();
@@ -100,6 +106,7 @@ class CFlashPage : public CPropertyPage {
   Communicator& communicator_;
   std::shared_ptr<Prompts> prompts_;
   BrowsePrompt browse_;
+  std::function<bool()> windowGone_;
 
   bool verified_ = false;
   // What the last Verify found; the update starts only from a bootloader in

@@ -52,6 +52,9 @@ CKT9AssistantDlg::CKT9AssistantDlg(ProgramState& state, QWidget* parent)
           [this](const QString& port) { patchesPage_->SetPort(port.toStdString()); });
   setAcceptDrops(true);
   connect(flashPage, &CFlashPage::UpdateRunning, this, [this](bool running) { LockForUpdate(running); });
+  // Gone from the screen, the window cannot be closed by the owner: the
+  // program ends once the update it ran has ended.
+  connect(flashPage, &CFlashPage::WindowLostDuringUpdate, this, [this] { QDialog::done(QDialog::Accepted); });
 
   const QRect marked = units.Rect(5, 5, 505, 285);
   sheet_->setGeometry(QRect(marked.topLeft() - QPoint(kSheetOffset, kSheetOffset), sheet_->sizeHint()));
@@ -76,6 +79,12 @@ void CKT9AssistantDlg::LockForUpdate(bool locked) {
     if (i != sheet_->currentIndex()) sheet_->setTabEnabled(i, !locked);
   }
   quit_->setEnabled(!locked);
+  // A close asked for during the update (the close box, the system ending
+  // the session) is carried out once the update has ended.
+  if (!locked && closeAskedDuringUpdate_) {
+    closeAskedDuringUpdate_ = false;
+    QDialog::done(QDialog::Accepted);
+  }
 }
 
 void CKT9AssistantDlg::done(int result) {
@@ -84,6 +93,7 @@ void CKT9AssistantDlg::done(int result) {
 }
 
 void CKT9AssistantDlg::closeEvent(QCloseEvent* event) {
+  if (lockedForUpdate_) closeAskedDuringUpdate_ = true;
   if (!isEnabled() || lockedForUpdate_) {
     event->ignore();
     return;

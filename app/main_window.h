@@ -44,6 +44,7 @@ class CKT9AssistantDlg : public QDialog {
   CPatchesPage* patchesPage_ = nullptr;
   QPushButton* quit_ = nullptr;
   bool lockedForUpdate_ = false;
+  bool closeAskedDuringUpdate_ = false;
 };
 
 }  // namespace kt9

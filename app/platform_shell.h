@@ -1,5 +1,6 @@
 // What the window program does differently on each platform: the start-up
-// steps only some platforms have, and where the about box is reached from.
+// steps only some platforms have, where the about box is reached from, and
+// whether the window system took the window away.
 #pragma once
 
 #include <QString>
@@ -18,5 +19,10 @@ void PlatformStartUp();
 // window's system menu where the platform has one; elsewhere the window's
 // context menu and F1.
 void InstallAboutEntry(QWidget& window, const QString& text, std::function<void()> showAbout);
+
+// Whether the window system destroyed `window`'s native window behind the
+// program's back (Qt goes on as if it were there). False for a window not
+// shown yet, and on platforms where that cannot happen.
+bool WindowGone(const QWidget& window);
 
 }  // namespace kt9

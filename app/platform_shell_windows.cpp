@@ -54,4 +54,11 @@ void InstallAboutEntry(QWidget& window, const QString& text, std::function<void(
   });
 }
 
+// A window can be destroyed from outside the program (the session ending,
+// another program); Qt only warns of it.
+bool WindowGone(const QWidget& window) {
+  if (!window.testAttribute(Qt::WA_WState_Created)) return false;
+  return IsWindow(reinterpret_cast<HWND>(window.winId())) == FALSE;
+}
+
 }  // namespace kt9

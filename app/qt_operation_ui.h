@@ -67,19 +67,19 @@ class QtOperationUi : public OperationUi {
   QtOperationUi(QWidget* parent, Prompts& prompts, ProgressTarget& progress)
       : parent_(parent), prompts_(prompts), progress_(progress) {}
 
-  void ShowMessage(const std::string& text) override { prompts_.Message(parent_, text); }
+  void ShowMessage(const std::string& text) override { prompts_.Message(Parent(), text); }
   void WriteDiagnostic(const std::string& line) override;
   void ShowDeviceNotFound(const std::string& hint) override {
-    prompts_.MessageWithDetail(parent_, kDeviceNotFound, hint);
+    prompts_.MessageWithDetail(Parent(), kDeviceNotFound, hint);
   }
-  bool AskYesNo(Question, const std::string& text) override { return prompts_.Question(parent_, text); }
+  bool AskYesNo(Question, const std::string& text) override { return prompts_.Question(Parent(), text); }
   void SetUpdateRunning(bool) override {}
   std::optional<std::string> AskSavePath(const std::string& initialPath) override {
-    return prompts_.SavePath(parent_, initialPath);
+    return prompts_.SavePath(Parent(), initialPath);
   }
   std::optional<std::string> AskOpenPath() override {
     if (openAnswer_) return openAnswer_;
-    return prompts_.OpenPath(parent_, openStart_);
+    return prompts_.OpenPath(Parent(), openStart_);
   }
   void ProgressOpen() override { progress_.Open(); }
   void ProgressClose() override { progress_.Close(); }
@@ -94,6 +94,10 @@ class QtOperationUi : public OperationUi {
   // The file the open prompt is answered with, without asking: the owner
   // chose it already (an open backup, a safety backup to undo with).
   void SetOpenAnswer(std::string path) { openAnswer_ = std::move(path); }
+
+ protected:
+  // The window the boxes belong to.
+  virtual QWidget* Parent() const { return parent_; }
 
  private:
   QWidget* parent_;

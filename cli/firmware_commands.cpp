@@ -85,8 +85,7 @@ int Update(const CliContext& ctx, const UpdateOptions& options) {
   request.verified = *found;  // the update refuses unless it found the bootloader
   request.firmwarePath = options.hexFile;
   request.verifyProgram = !options.noVerify;
-  ui.ProgressOpen();
-  ui.ProgressSetStatus("Writing the firmware");
+  ui.ProgressOpen();  // the update names each of its steps on the bar
   const OperationOutcome outcome = RunUpdate(link, request, ui);
   ui.ProgressClose();
   return ExitStatus(outcome);

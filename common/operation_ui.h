@@ -19,6 +19,7 @@ enum class Question {
   RestartNow,    // the update completed: restart the pedal now?
   VerifyAnyhow,  // the update failed (the report ends the question): declare it verified all the same?
   Restart,       // after "verify anyhow": restart the pedal?
+  StartUpdate,   // the file is checked: write it into the pedal now?
 };
 
 inline constexpr const char* kDeviceNotFound = "Device not found";

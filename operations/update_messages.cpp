@@ -32,6 +32,12 @@ std::string UpdateNextStep(const UpdateEnd& end) {
          "switch it off, hold the 'A' foot switch down while switching it on, and run the update again.";
 }
 
+std::string StartUpdateQuestion(const std::string& path, const std::string& pedalStatus) {
+  return "Write this firmware into the KT-9?\r\n\r\nFile: " + path + "\r\nKT-9: " + pedalStatus +
+         "\r\n\r\nThe firmware the KT-9 holds now is replaced. Keep the KT-9 switched on and its USB cable plugged "
+         "in until the update says it is done.";
+}
+
 std::string PedalGoneDuringUpdate(bool flashTouched) {
   return std::string("The KT-9 stopped answering, so nothing more was sent to it.\r\n") + kPedalGoneStep +
          "; then run the update again." +

@@ -20,6 +20,14 @@ struct UpdateEnd {
 // For a pedal that still answers, after the questions of the failure report.
 std::string UpdateNextStep(const UpdateEnd& end);
 
+// Question::StartUpdate: the file and the pedal Verify found ("OK - BL V1.2,
+// FW V2.3"), and what the owner must not do while it runs.
+std::string StartUpdateQuestion(const std::string& path, const std::string& pedalStatus);
+// The owner answered No to it: nothing was sent.
+inline constexpr const char* kUpdateNotStarted =
+    "The update was not started: nothing was sent to the KT-9, which still holds its firmware and stays in "
+    "programming mode.";
+
 // For a pedal that stopped answering: the line that says so, then the next
 // step. Nothing was asked of it.
 std::string PedalGoneDuringUpdate(bool flashTouched);

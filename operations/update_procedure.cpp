@@ -199,6 +199,7 @@ bool UpdateRun::ReadSavedHeads() {
 
 bool UpdateRun::WriteMainSegment() {
   const std::optional<Segment> segment = MainSegment(image_);
+  if (segment) ui_.ProgressSetStatus("Erasing the old firmware");
   ui_.ProgressSetRange(0, segment ? passes_ * static_cast<int>(segment->Blocks()) : 0);
   if (!segment) return true;
   ui_.PumpMessages();
@@ -211,6 +212,7 @@ bool UpdateRun::WriteMainSegment() {
   if (!Erase(static_cast<uint8_t>(pages), static_cast<uint32_t>(segment->start / 2))) {
     return Failure(OperationError::WriteFailed, "Error: Failed erasing flash memory");
   }
+  ui_.ProgressSetStatus("Writing the firmware");
   for (std::size_t n = 0; n < segment->Blocks(); ++n) {
     if (!GoOn("the firmware is only partly written. The KT-9 can only start in programming mode until the update "
               "is run again to its end: run it again.")) {
@@ -249,6 +251,7 @@ bool UpdateRun::VerifyMainSegment() {
 bool UpdateRun::WriteVectorSegment() {
   const std::optional<Segment> segment = VectorSegment(image_);
   if (!segment) return true;
+  ui_.ProgressSetStatus("Finishing the update");
   ui_.PumpMessages();
   if (!Erase(1, static_cast<uint32_t>(segment->start / 2))) {
     return Failure(OperationError::WriteFailed, "Error: Failed erasing flash memory");
@@ -364,6 +367,11 @@ OperationOutcome UpdateWithLink(ByteStream& link, const UpdateRequest& request, 
   if (!loaded) return OperationOutcome{OperationError::RefusedFile, loaded.Messages()};
   if (const std::optional<std::string> refusal = RefuseFirmwareFile(path, loaded, image)) {
     return Fail(ui, OperationError::RefusedFile, *refusal);
+  }
+  if (request.confirm &&
+      !ui.AskYesNo(Question::StartUpdate, StartUpdateQuestion(path, VerifyStatusText(*request.verified)))) {
+    ui.ShowMessage(kUpdateNotStarted);
+    return OperationOutcome{OperationError::Cancelled, {}};
   }
   UpdateRun run(link, image, ui, request.verifyProgram ? 2 : 1);
   // A stop is honoured before the main program is erased and between two of

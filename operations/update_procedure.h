@@ -32,6 +32,10 @@ struct UpdateRequest {
   // compares it with the file before VerifyOK; off only on request (one
   // read per written block).
   bool verifyProgram = true;
+  // Asks Question::StartUpdate once the file is loaded and checked, before
+  // anything is sent: the window names the file and the pedal first. The
+  // command line was given both explicitly and does not ask.
+  bool confirm = false;
 };
 
 // The wording of the update's questions (Question::RestartNow and

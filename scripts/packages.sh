@@ -1,5 +1,5 @@
 # The Debian packages the project builds with, sourced by the other scripts.
-BUILD_PACKAGES=(cmake make g++ pkg-config libcli11-dev qt6-base-dev help2man)
+BUILD_PACKAGES=(cmake make g++ pkg-config libcli11-dev qt6-base-dev libxcb1-dev help2man)
 # srecord's srec_cat reads the real firmware samples independently of our reader.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev g++-mingw-w64-x86-64-posix dpkg-dev bash-completion srecord)
 # libFuzzer and the sanitizer run-times come with clang, not with g++.

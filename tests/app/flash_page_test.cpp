@@ -27,6 +27,7 @@
 #include "operations/verify.h"
 #include "protocol/pedal_mode.h"
 #include "firmware/program_folder.h"
+#include "operations/update_messages.h"
 #include "operations/update_procedure.h"
 #include "sim/test_firmware.h"
 #include "tests/app/find_widgets.h"
@@ -44,9 +45,21 @@ class ScriptedPrompts : public Prompts {
   std::vector<std::string> questions;
   std::deque<bool> answers;
   std::function<void()> onQuestion;
+  // The question before the update sends anything is answered apart.
+  std::vector<std::string> startQuestions;
+  bool startAnswer = true;
+  std::vector<QWidget*> parents;  // of every box, in order
 
-  void Message(QWidget*, const std::string& text) override { messages.push_back(text); }
-  bool Question(QWidget*, const std::string& text) override {
+  void Message(QWidget* parent, const std::string& text) override {
+    parents.push_back(parent);
+    messages.push_back(text);
+  }
+  bool Question(QWidget* parent, const std::string& text) override {
+    parents.push_back(parent);
+    if (text.rfind("Write this firmware into the KT-9?", 0) == 0) {
+      startQuestions.push_back(text);
+      return startAnswer;
+    }
     questions.push_back(text);
     if (onQuestion) onQuestion();
     const bool answer = !answers.empty() && answers.front();
@@ -335,9 +348,22 @@ TEST_F(FlashPageTest, UpgradeRunsTheUpdateAndEndsUnverified) {
                                !Control(Id::kSourceList)->isEnabled();
     EXPECT_EQ(bar->maximum(), 16);  // the main program's blocks, written, then read back
     EXPECT_EQ(bar->value(), 16) << "full once the update has completed";
+    EXPECT_TRUE(bar->isTextVisible());
+    EXPECT_EQ(bar->format(), "Finishing the update: %p%") << "the bar names the step";
   };
   Click(Id::kVerify);
   EXPECT_EQ(page_->FirmwarePath(), folder_.File("KT-9 V2.4.hex"));
+  // Declined when asked with the file and the pedal: nothing is sent and
+  // the page stays verified.
+  prompts_->startAnswer = false;
+  Click(Id::kUpgrade);
+  ASSERT_EQ(prompts_->startQuestions.size(), 1u);
+  EXPECT_EQ(prompts_->startQuestions[0], StartUpdateQuestion(folder_.File("KT-9 V2.4.hex"), "OK - BL V1.2, FW V2.3"));
+  EXPECT_EQ(prompts_->messages, std::vector<std::string>{kUpdateNotStarted});
+  EXPECT_TRUE(page_->Verified());
+  EXPECT_EQ(Text(Id::kStatus), "OK - BL V1.2, FW V2.3");
+  prompts_->messages.clear();
+  prompts_->startAnswer = true;
   Click(Id::kUpgrade);
   EXPECT_EQ(prompts_->questions, std::vector<std::string>{kRestartNowQuestion});
   EXPECT_EQ(prompts_->messages, std::vector<std::string>{kStaysInProgrammingMode});
@@ -348,6 +374,7 @@ TEST_F(FlashPageTest, UpgradeRunsTheUpdateAndEndsUnverified) {
   EXPECT_TRUE(Button(Id::kBrowse)->isEnabled());
   EXPECT_TRUE(Button(Id::kUpgrade)->isEnabled());
   EXPECT_EQ(bar->value(), 0);
+  EXPECT_FALSE(bar->isTextVisible());
   EXPECT_EQ(Text(Id::kStatus), "");
   EXPECT_EQ(page_->Verified(), 0);
   EXPECT_EQ(ShownUpdateControls(), std::vector<int>{});
@@ -430,7 +457,51 @@ TEST(WindowDuringUpdate, NothingElseCanBeDone) {
   EXPECT_FALSE(window.LockedForUpdate());
   EXPECT_TRUE(sheet.isTabEnabled(0));
   EXPECT_TRUE(test::Button(*backupPage, "Backup...")->isEnabled());
-  EXPECT_TRUE(window.close());
+  // The close box tried during the update closes the window once it ended.
+  EXPECT_FALSE(window.isVisible());
+  OverrideProgramDirectory("");
+}
+
+// The window system takes the window away in the middle of an update: the
+// update runs to its end, its boxes stand on their own, the owner is told,
+// and the program's window ends.
+TEST(WindowDuringUpdate, AWindowTakenAwayEndsTheProgramAfterTheUpdate) {
+  test::TempDir folder;
+  test::SimProcess sim({"--bootloader"});
+  ASSERT_TRUE(sim.Started());
+  OverrideProgramDirectory(folder.Path());
+  {
+    std::ofstream hex(folder.File("KT-9 V2.4.hex"), std::ios::binary);
+    sim::WriteTestFirmware({}, hex);
+  }
+  ProgramState state(BootLinkOptions(sim.Port()));
+  CKT9AssistantDlg window(state);
+  auto* page = qobject_cast<CFlashPage*>(window.Sheet()->widget(1));
+  ASSERT_TRUE(page);
+  auto prompts = std::make_shared<ScriptedPrompts>();
+  page->SetPrompts(prompts);
+  bool gone = false;
+  page->SetWindowGoneCheck([&] { return gone; });
+  window.show();
+  window.Sheet()->setCurrentWidget(page);
+  QTest::mouseClick(page->Control(CFlashPage::kVerify), Qt::LeftButton, {}, QPoint(4, 4));
+  ASSERT_TRUE(page->Verified());
+  QTimer during;
+  QObject::connect(&during, &QTimer::timeout, [&] { gone = gone || page->Updating(); });
+  during.start(0);
+  QTest::mouseClick(page->Control(CFlashPage::kUpgrade), Qt::LeftButton, {}, QPoint(4, 4));
+  during.stop();
+  ASSERT_TRUE(gone);
+  EXPECT_EQ(prompts->questions, std::vector<std::string>{kRestartNowQuestion}) << "the update ran to its end";
+  ASSERT_EQ(prompts->messages.size(), 2u);
+  EXPECT_EQ(prompts->messages[1].rfind("The KT-9 Assistant window was closed by the system while the firmware update "
+                                       "ran. The update was run to its end first: it completed",
+                                       0),
+            0u)
+      << prompts->messages[1];
+  EXPECT_EQ(prompts->parents.back(), nullptr) << "boxes of a window that is gone stand alone";
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(window.result(), QDialog::Accepted);
   OverrideProgramDirectory("");
 }
 

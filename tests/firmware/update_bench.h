@@ -35,6 +35,8 @@ class UpdateUi : public RecordingUi {
   std::vector<std::pair<int, int>> ranges;
   std::vector<int> positions;
   std::vector<bool> upgradeEnabled;
+  std::vector<std::string> statuses;  // the steps the bar was given, in order
+  void ProgressSetStatus(const std::string& text) override { statuses.push_back(text); }
   void ProgressSetRange(int lower, int upper) override { ranges.emplace_back(lower, upper); }
   void ProgressSetPosition(int position) override { positions.push_back(position); }
   void SetUpdateRunning(bool running) override { upgradeEnabled.push_back(!running); }
@@ -78,8 +80,8 @@ class UpdateBench {
     return image;
   }
 
-  OperationOutcome Run(UpdateUi& ui, bool verifyProgram = true) {
-    UpdateRequest request{FoundBootloader(), HexPath(), verifyProgram};
+  OperationOutcome Run(UpdateUi& ui, bool verifyProgram = true, bool confirm = false) {
+    UpdateRequest request{FoundBootloader(), HexPath(), verifyProgram, confirm};
     OperationOutcome outcome = RunUpdate(*link_, request, ui);
     verifiedAfter = request.verified.has_value();
     return outcome;

@@ -203,6 +203,12 @@ TEST(Update, CompletedUpdatesLeaveTheFlashAsItMustBe) {
     EXPECT_EQ(ui.positions, positions);
     EXPECT_EQ(ui.upgradeEnabled, (std::vector<bool>{false, true}));
     EXPECT_FALSE(bench.verifiedAfter);
+    // The bar names each step the update takes.
+    std::vector<std::string> steps;
+    if (c.plan.mainBlocks > 0) steps = {"Erasing the old firmware", "Writing the firmware"};
+    if (c.plan.mainBlocks > 0 && c.verifyProgram) steps.push_back("Verifying the firmware");
+    if (c.plan.vectorBlocks > 0) steps.push_back("Finishing the update");
+    EXPECT_EQ(ui.statuses, steps);
 
     const std::vector<uint8_t> flash = bench.Flash();
     const std::vector<uint8_t> expected = ExpectedFlash(FlashBefore(), bench.LoadedHex(), c.plan);
@@ -537,6 +543,37 @@ TEST(Update, RefusalsSendNothing) {
     EXPECT_EQ(request.verified.has_value(), c.verifiedAfter);
   }
   EXPECT_TRUE(bench.Requests().empty());
+}
+
+// The window asks before anything is sent, once the file has passed its
+// checks, naming the file and the pedal; No sends nothing at all.
+TEST(Update, TheStartQuestionComesAfterTheChecksAndNoSendsNothing) {
+  UpdateBench bench;
+  ASSERT_TRUE(bench.Open());
+  bench.WriteHex({test::DataRecord(0x3000, Bytes(16, 1, 0)), test::DataRecord(0x3004, Bytes(4, 9, 0)),
+                  test::kEndOfFile});
+  UpdateUi refused;
+  EXPECT_EQ(bench.Run(refused, true, true).error, OperationError::RefusedFile);
+  EXPECT_TRUE(refused.questions.empty()) << "a refused file is not offered";
+
+  bench.WriteHex({test::DataRecord(0x3000, Bytes(16, 1, 0)), test::kEndOfFile});
+  const std::string question = StartUpdateQuestion(bench.HexPath(), "OK - BL V1.2, FW V2.3");
+  EXPECT_NE(question.find(bench.HexPath()), std::string::npos);
+  UpdateUi declined;
+  declined.answers = {false};
+  EXPECT_EQ(bench.Run(declined, true, true).error, OperationError::Cancelled);
+  EXPECT_EQ(declined.questionIds, std::vector<Question>{Question::StartUpdate});
+  EXPECT_EQ(declined.questions, std::vector<std::string>{question});
+  EXPECT_EQ(declined.messages, std::vector<std::string>{kUpdateNotStarted});
+  EXPECT_TRUE(bench.Requests().empty());
+
+  UpdateBench second;  // the first one's pedal was stopped to read its log
+  ASSERT_TRUE(second.Open());
+  second.WriteHex({test::DataRecord(0x3000, Bytes(16, 1, 0)), test::kEndOfFile});
+  UpdateUi accepted;
+  accepted.answers = {true, false};
+  EXPECT_TRUE(second.Run(accepted, true, true).Completed());
+  EXPECT_EQ(accepted.questionIds, (std::vector<Question>{Question::StartUpdate, Question::RestartNow}));
 }
 
 // The reader only reports; the update shows its warnings and then its reason
