@@ -50,13 +50,15 @@ grep -qx 'Exec=kt9-assistant %f' "$usr/share/applications/kt9-assistant.desktop"
 grep -qx 'Icon=kt9-assistant' "$usr/share/applications/kt9-assistant.desktop" || fail "desktop Icon"
 desktop-file-validate "$usr/share/applications/kt9-assistant.desktop" || fail "desktop-file-validate"
 
-# The AppStream metadata, strictly. Its id is the desktop entry's name, which
-# is neither a reverse domain name nor free of hyphens: renaming the entry
-# would change what the desktop matches the program's windows by. Those two
-# notes are lowered to pedantic ones, which are shown but do not fail.
-appstreamcli validate --no-net --strict --pedantic \
-  --override=cid-desktopapp-is-not-rdns=pedantic,cid-contains-hyphen=pedantic \
-  "$usr/share/metainfo/kt9-assistant.metainfo.xml" || fail "appstreamcli validate"
+# The AppStream metadata, strictly, with the desktop entry it launches
+# (validate-tree reads both from the unpacked root). Its id is the desktop
+# entry's name, which is neither a reverse domain name nor free of hyphens:
+# renaming the entry would change what the desktop matches the program's
+# windows by. Those two notes are lowered to pedantic ones, shown but not
+# failing.
+appstreamcli validate-tree --no-net --strict --pedantic \
+  --override=cid-desktopapp-is-not-rdns=pedantic,cid-contains-hyphen=pedantic "$temp" ||
+  fail "appstreamcli validate-tree"
 
 # The changelog's newest entry and the newest AppStream release are the
 # package's version: a version raised in CMake needs both.
