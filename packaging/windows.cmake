@@ -56,6 +56,50 @@ endif()
 
 add_custom_target(kt9-windows-runtime ALL ${kt9_copy_commands} VERBATIM)
 
+# The programs' icon: the menu entry's picture at the sizes Windows shows
+# (16 and 32 in lists, 48 in Explorer's tiles, 256 in its large views; that
+# one stored as PNG, as Windows reads it since Vista), as an icon resource in
+# each .exe and as the installer's icon.
+find_program(RSVG_CONVERT rsvg-convert)
+find_program(ICOTOOL icotool)
+if(NOT RSVG_CONVERT OR NOT ICOTOOL)
+  message(FATAL_ERROR "The programs' icon is made with rsvg-convert and icotool (Debian: librsvg2-bin, icoutils)")
+endif()
+set(kt9_icon_source ${CMAKE_CURRENT_SOURCE_DIR}/data/kt9-assistant.svg)
+set(kt9_icon ${CMAKE_CURRENT_BINARY_DIR}/packaging/kt9-assistant.ico)
+set(kt9_icon_commands)
+set(kt9_icon_pictures)
+foreach(side 16 32 48 256)
+  set(picture ${CMAKE_CURRENT_BINARY_DIR}/packaging/icon-${side}.png)
+  list(APPEND kt9_icon_commands COMMAND ${RSVG_CONVERT} --width ${side} --height ${side}
+                                        --output ${picture} ${kt9_icon_source})
+  if(side EQUAL 256)
+    list(APPEND kt9_icon_pictures --raw=${picture})
+  else()
+    list(APPEND kt9_icon_pictures ${picture})
+  endif()
+endforeach()
+add_custom_command(
+  OUTPUT ${kt9_icon}
+  ${kt9_icon_commands}
+  COMMAND ${ICOTOOL} --create --output=${kt9_icon} ${kt9_icon_pictures}
+  DEPENDS ${kt9_icon_source}
+  COMMENT "Making the programs' icon"
+  VERBATIM)
+add_custom_target(kt9-icon DEPENDS ${kt9_icon})
+set(kt9_icon_script ${CMAKE_CURRENT_BINARY_DIR}/packaging/program-icon.rc)
+configure_file(packaging/windows/program-icon.rc.in ${kt9_icon_script} @ONLY)
+set(kt9_programs kt9)
+if(TARGET kt9-assistant)
+  list(APPEND kt9_programs kt9-assistant)
+endif()
+foreach(program ${kt9_programs})
+  target_sources(${program} PRIVATE ${kt9_icon_script})
+  add_dependencies(${program} kt9-icon)
+endforeach()
+# windres reads the icon file named in the script: a new icon rebuilds it.
+set_source_files_properties(${kt9_icon_script} TARGET_DIRECTORY ${kt9_programs} PROPERTIES OBJECT_DEPENDS ${kt9_icon})
+
 # `--strip` strips the programs; the DLLs are stripped here, as copies.
 install(CODE "
   if(CMAKE_INSTALL_DO_STRIP)
@@ -87,12 +131,13 @@ set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 set(CPACK_NSIS_PACKAGE_NAME "KT-9 Assistant ${PROJECT_VERSION}")
 set(CPACK_NSIS_DISPLAY_NAME "KT-9 Assistant")
 set(CPACK_NSIS_INSTALLED_ICON_NAME "kt9-assistant.exe")
+set(CPACK_NSIS_MUI_ICON ${kt9_icon})
+set(CPACK_NSIS_MUI_UNIICON ${kt9_icon})
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
 # CPack writes these into its configuration as they are: a quote or a
 # backslash that NSIS is to see is escaped for that CMake file.
-# The program takes no file on its command line: opening a *.kt9 file starts
-# it, and its Restore button picks the file.
+# Opening a *.kt9 file starts the program with the file ready to restore.
 set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS [=[
   WriteRegStr HKCR '.kt9' '' 'KT9Assistant.Backup'
   WriteRegStr HKCR 'KT9Assistant.Backup' '' 'KT-9 Backup file'

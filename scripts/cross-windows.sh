@@ -19,7 +19,8 @@ done
 qt_archive=${shared:+$shared/toolchains/qt6.4.2-mingw64.tar.gz}
 qt="$build/qt6.4.2-mingw64"
 mkdir -p "$build"
-bash "$root/scripts/ensure-packages.sh" g++-mingw-w64-x86-64-posix
+source "$root/scripts/packages.sh"
+bash "$root/scripts/ensure-packages.sh" "${WINDOWS_BUILD_PACKAGES[@]}"
 
 # The prebuilt Qt, unpacked once per build folder after its checksum is checked.
 gui=OFF

@@ -13,7 +13,7 @@ native=${KT9_BUILD_DIR:-$root/build}/bin
 delivery="$build/KT-9 Assistant"
 gui=false
 [ -f "$delivery/kt9-assistant.exe" ] && gui=true
-packages=(wine wine64 fonts-wine)
+packages=(wine wine64 fonts-wine icoutils)
 $gui && packages+=(xvfb xdotool)
 [ -n "${KT9_SHOTS:-}" ] && packages+=(imagemagick)
 bash "$root/scripts/ensure-packages.sh" "${packages[@]}"
@@ -47,6 +47,19 @@ fail() {
 }
 
 started=$SECONDS
+# Explorer and the Start menu show an .exe by its first icon group: each
+# program, and the installer, carries the icon the build made, at every size
+# it was made in.
+echo "== The programs' icon resource"
+programs=("$delivery/kt9.exe")
+$gui && programs+=("$delivery/kt9-assistant.exe" "$build"/kt9-assistant-*-windows-x64.exe)
+for program in "${programs[@]}"; do
+  wrestool --extract --type=group_icon "$program" >"$work/icon.ico" 2>>"$log" || true
+  [ -s "$work/icon.ico" ] || fail "$program carries no icon"
+  sizes=$(icotool --list "$work/icon.ico" | sed -n 's/.*--width=\([0-9]*\).*/\1/p' | sort -n | xargs)
+  [ "$sizes" = "16 32 48 256" ] || fail "the icon of $program holds the sizes '$sizes', not 16 32 48 256"
+done
+
 # The window program needs a display, and Wine's desktop process takes the one
 # it finds when the prefix's server starts: Xvfb comes first.
 if $gui; then
