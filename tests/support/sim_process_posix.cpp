@@ -1,18 +1,15 @@
+// POSIX: kt9-sim as a child process, its terminal's path read from its
+// standard output, stopped by SIGTERM; shell commands through popen.
 #include "tests/support/sim_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace kt9::test {
 namespace {
@@ -72,100 +69,6 @@ int SimProcess::Stop() {
   port_.clear();
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return WEXITSTATUS(status);
-}
-
-LinkOptions FastLinkOptions(const std::string& port) {
-  using std::chrono::milliseconds;
-  LinkOptions options;
-  options.port = port;
-  options.timeouts.interByte = milliseconds(30);
-  options.timeouts.perByte = milliseconds(1);
-  options.timeouts.constant = milliseconds(60);
-  options.timeouts.reply = milliseconds(200);
-  options.timeouts.erasePerPage = milliseconds(1);
-  options.pacing.afterRequest = milliseconds(0);
-  options.pacing.afterSystemWrite = milliseconds(0);
-  options.pacing.betweenBusyPolls = milliseconds(1);
-  options.pacing.betweenEmptyAcks = milliseconds(0);
-  options.pacing.busyLimit = milliseconds(500);
-  return options;
-}
-
-LinkOptions BootLinkOptions(const std::string& port) {
-  LinkOptions options = FastLinkOptions(port);
-  options.timeouts.reply = std::chrono::milliseconds(300);
-  return options;
-}
-
-PtyPeer::PtyPeer() {
-  master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
-  const char* name = ptsname(master_);
-  if (name == nullptr) return;
-  terminal_ = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-  termios tio{};
-  if (terminal_ < 0 || tcgetattr(terminal_, &tio) != 0) return;
-  cfmakeraw(&tio);
-  if (tcsetattr(terminal_, TCSANOW, &tio) != 0) return;
-  path_ = name;
-}
-
-PtyPeer::~PtyPeer() {
-  HangUp();
-  if (terminal_ >= 0) close(terminal_);
-}
-
-bool PtyPeer::Send(const std::vector<uint8_t>& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = write(master_, bytes.data() + done, bytes.size() - done);
-    if (put <= 0) return false;
-    done += static_cast<std::size_t>(put);
-  }
-  return true;
-}
-
-std::vector<uint8_t> PtyPeer::Receive(std::size_t count, std::chrono::milliseconds timeout) {
-  std::vector<uint8_t> bytes;
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (bytes.size() < count && master_ >= 0) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
-    pollfd pfd{master_, POLLIN, 0};
-    if (poll(&pfd, 1, static_cast<int>(left.count())) <= 0) continue;
-    uint8_t buffer[4096];
-    const ssize_t got = read(master_, buffer, std::min(sizeof buffer, count - bytes.size()));
-    if (got <= 0) break;
-    bytes.insert(bytes.end(), buffer, buffer + got);
-  }
-  return bytes;
-}
-
-void PtyPeer::HangUp() {
-  if (master_ >= 0) close(master_);
-  master_ = -1;
-}
-
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "kt9-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code error;
-  if (!path_.empty()) std::filesystem::remove_all(path_, error);
-}
-
-std::vector<uint8_t> ReadFileBytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> ReadLines(const std::string& path) {
-  std::vector<std::string> lines;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 ToolRun RunCommand(const std::string& command) {
