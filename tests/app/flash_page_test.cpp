@@ -30,6 +30,7 @@
 #include "operations/update_procedure.h"
 #include "sim/test_firmware.h"
 #include "tests/app/find_widgets.h"
+#include "tests/app/shot.h"
 #include "tests/support/sim_process.h"
 
 namespace kt9 {
@@ -334,6 +335,8 @@ TEST_F(FlashPageTest, UpgradeRunsTheUpdateAndEndsUnverified) {
   };
   Click(Id::kVerify);
   EXPECT_EQ(page_->FirmwarePath(), folder_.File("KT-9 V2.4.hex"));
+  sheet_.resize(sheet_.sizeHint());
+  test::Shot(sheet_, "update-firmware-page");
   Click(Id::kUpgrade);
   EXPECT_EQ(prompts_->questions, std::vector<std::string>{kRestartNowQuestion});
   EXPECT_EQ(prompts_->messages, std::vector<std::string>{kStaysInProgrammingMode});
@@ -396,8 +399,14 @@ TEST(WindowDuringUpdate, NothingElseCanBeDone) {
   ASSERT_TRUE(page->Verified());
 
   bool tried = false;
+  bool shot = false;  // the window half way through, for the review of its looks
+  auto* bar = qobject_cast<QProgressBar*>(page->Control(CFlashPage::kProgress));
   QTimer during;
   QObject::connect(&during, &QTimer::timeout, [&] {
+    if (!shot && page->Updating() && bar->maximum() > 0 && 2 * bar->value() >= bar->maximum()) {
+      shot = true;
+      test::Shot(window, "update-running");
+    }
     if (!page->Updating() || tried) return;
     tried = true;
     EXPECT_TRUE(window.LockedForUpdate());
