@@ -143,7 +143,7 @@ TEST_F(LibrarianTest, AnOpenedFileShowsItsNinetyNineNamesAndEveryValue) {
   EXPECT_TRUE(values.headerItem()->text(1).startsWith("mine.kt9 ("));
   const QList<QTreeWidgetItem*> name = values.findItems("patch_name", Qt::MatchExactly);
   ASSERT_EQ(name.size(), 1);
-  EXPECT_EQ(name[0]->text(1).toStdString(), "\"" + NameIn(image, 41) + "\"");
+  EXPECT_EQ(name[0]->text(1), QStringLiteral("\"%1\"").arg(QString::fromStdString(NameIn(image, 41))));
   EXPECT_FALSE(values.findItems("GK_SET_VEC[0]", Qt::MatchExactly).isEmpty() &&
                values.findItems("sust", Qt::MatchExactly).isEmpty());
   Shot(*page, "patches-open");
