@@ -107,7 +107,16 @@ std::optional<std::wstring> CommandLine(const std::string& binary, const std::ve
   return line;
 }
 
-bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+// Whether the link leads to a terminal. Wine refuses GetFileAttributesW on a
+// terminal (ERROR_INVALID_PARAMETER), but lists the link in its folder while
+// it leads somewhere, and leaves out one that leads nowhere.
+bool Exists(const std::wstring& path) {
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(path.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  FindClose(search);
+  return true;
+}
 
 // Waits up to `limit` for the link to lead somewhere (or nowhere).
 bool AwaitLink(const std::wstring& link, bool leads, std::chrono::milliseconds limit) {
