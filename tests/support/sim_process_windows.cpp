@@ -1,8 +1,8 @@
 // Windows, under Wine: the simulator is the build machine's kt9-sim, a Linux
 // program. Wine starts a Unix program named by its Windows path (Z:\...)
-// through CreateProcess, but hands it neither our pipes (what it prints goes
-// nowhere, its messages to Wine's standard error) nor a handle to wait on or
-// to end it by. So the two sides meet in files only:
+// through CreateProcess, but hands it neither our pipes (it writes to Wine's
+// own standard output and error) nor a handle to wait on or to end it by. So
+// the two sides meet in files only:
 // - scripts/test-windows.sh maps one COM port of the prefix to a fixed Unix
 //   path (KT9_SIM_PORT, KT9_SIM_LINK), and --link makes that path lead to the
 //   simulator's terminal: the simulator is up once the link leads somewhere;
@@ -150,6 +150,26 @@ std::optional<Rendezvous> FindRendezvous() {
   return meeting;
 }
 
+// Starts the Linux program; Wine gives it no handles, close any it gives.
+bool Launch(const std::wstring& program, std::wstring line) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  const BOOL created =
+      CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
+  if (!created) std::fprintf(stderr, "SimProcess: Windows error %lu\n", static_cast<unsigned long>(GetLastError()));
+  if (process.hThread) CloseHandle(process.hThread);
+  if (process.hProcess) CloseHandle(process.hProcess);
+  return created != 0;
+}
+
+bool CreateEmptyFile(const std::wstring& path) {
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  return true;
+}
+
 // The one simulator this process may run: its port is shared by whoever opens it.
 bool running = false;
 
@@ -179,21 +199,9 @@ SimProcess::SimProcess(std::vector<std::string> args) {
            Quoted(WideFromUtf8(meeting->unixLink));
   // A link left by a simulator that was never stopped would pass for this one.
   DeleteFileW(meeting->link.c_str());
-  const HANDLE runFile = CreateFileW(meeting->runFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (runFile == INVALID_HANDLE_VALUE) return;
-  CloseHandle(runFile);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  const BOOL created = CreateProcessW(program->c_str(), line->data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                      &startup, &process);
-  // Wine gives a Unix program no handles; close any it gives.
-  if (process.hThread) CloseHandle(process.hThread);
-  if (process.hProcess) CloseHandle(process.hProcess);
-  if (!created || !AwaitLink(meeting->link, true, kStartLimit)) {
-    std::fprintf(stderr, "SimProcess: kt9-sim did not start (Windows error %lu)\n",
-                 created ? 0ul : static_cast<unsigned long>(GetLastError()));
+  if (!CreateEmptyFile(meeting->runFile)) return;
+  if (!Launch(*program, *line) || !AwaitLink(meeting->link, true, kStartLimit)) {
+    std::fprintf(stderr, "SimProcess: kt9-sim did not start\n");
     DeleteFileW(meeting->runFile.c_str());
     return;
   }
