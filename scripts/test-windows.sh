@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Runs the Windows build (scripts/cross-windows.sh) under Wine: the file tests
-# and the window tests, kt9.exe end to end against kt9-sim on COM5 with the
+# and the window tests (those that talk to the pedal against the Linux kt9-sim
+# through COM6 to COM8), kt9.exe end to end against kt9-sim on COM5 with the
 # results compared byte for byte to the Linux build's, the installer, and one
 # Backup pressed in kt9-assistant.exe on a virtual display.
 #   KT9_WIN_BUILD_DIR  the Windows build (default build-windows/)
 #   KT9_BUILD_DIR      the native build, for kt9-sim and the Linux kt9
-#   KT9_SHOTS          a folder: screenshots of the window program are saved there
+#   KT9_SHOTS          a folder: screenshots of the window program and of every
+#                      view the window tests show are saved there
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KT9_WIN_BUILD_DIR:-$root/build-windows}
@@ -27,6 +29,7 @@ log="$work/wine.log"
 export WINEPREFIX="$build/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 sim_pid="" xvfb_pid="" app_pid=""
 shots=${KT9_SHOTS:-}
+[ -z "$shots" ] || { mkdir -p "$shots" && shots=$(cd "$shots" && pwd); }
 
 stop() {
   local pid=$1
@@ -37,6 +40,9 @@ stop() {
 cleanup() {
   stop "$app_pid"
   stop "$sim_pid"
+  # A window test's simulator serves while its run file exists (a test that
+  # died leaves one): removing them ends every such simulator.
+  rm -f "$work"/sim-com*.run
   wineserver -k >>"$log" 2>&1 || true
   stop "$xvfb_pid"
 }
@@ -130,6 +136,38 @@ if $gui; then
   echo "== The about entry in the system menu, on the virtual display"
   run platform-shell "$build/bin/app_tests.exe" -platform windows --gtest_filter='PlatformShell.*' ||
     { cat "$work/platform-shell.out"; fail "app_tests.exe on the windows platform"; }
+
+  # Each binary starts the Linux kt9-sim itself (tests/support/sim_process.h)
+  # with --link at the path its own COM port leads to, so the three never
+  # share a simulator, nor the one of COM5 below. $1: Qt's platform; a second
+  # argument names the folder for pictures of the views.
+  sim_tests=(librarian_tests backup_page_tests flash_page_tests)
+  run_sim_tests() {
+    local platform=$1 pictures=${2:-} pids=() i port
+    for i in "${!sim_tests[@]}"; do
+      port="com$((6 + i))"
+      ln -sfn "$work/sim-$port" "$WINEPREFIX/dosdevices/$port"
+      KT9_SIM="$native/kt9-sim" KT9_SIM_PORT=${port^^} KT9_SIM_LINK="$work/sim-$port" \
+        KT9_SHOT_DIR=${pictures:+"Z:${pictures//\//\\}"} \
+        run "${sim_tests[i]}" "$build/bin/${sim_tests[i]}.exe" -platform "$platform" --gtest_brief=1 &
+      pids+=($!)
+    done
+    for i in "${!sim_tests[@]}"; do
+      wait "${pids[i]}" || { cat "$work/${sim_tests[i]}.out"; fail "${sim_tests[i]}.exe on the $platform platform"; }
+    done
+  }
+  echo "== Window tests against kt9-sim through COM6 to COM8 on the minimal platform"
+  part_started=$SECONDS
+  run_sim_tests minimal:enable_fonts
+  echo "   in $((SECONDS - part_started)) s"
+  # Pictures as the owners see the views: the windows platform draws the
+  # Windows style, the minimal one does not. Real windows on a display without
+  # a window manager take about 2 s each to come up, so this run is for the
+  # pictures only.
+  if [ -n "$shots" ]; then
+    echo "== The same on the virtual display, pictures of the views in $shots"
+    run_sim_tests windows "$shots"
+  fi
 fi
 
 kt9exe="$delivery/kt9.exe"
@@ -255,7 +293,7 @@ echo "== kt9-assistant.exe on a virtual display: Backup pressed, the file saved"
 # With screenshots the pedal answers at its line rate, so the progress window
 # stays long enough to be seen.
 pace=()
-[ -n "$shots" ] && pace=(--line-rate 115200) && mkdir -p "$shots"
+[ -n "$shots" ] && pace=(--line-rate 115200)
 shot() { [ -z "$shots" ] || import -window root "$shots/$1.png"; }
 : >"$work/sim.err"
 start_sim --memory "$work/pedal-gui.bin" --verbose "${pace[@]}"

@@ -1,7 +1,8 @@
 // kt9-sim: a KT-9 pedal on a pseudo-terminal (or, with --device, on an
 // existing terminal device such as a USB gadget's), for tests and
 // demonstrations. Prints the path the PC opens (or the device served) as the
-// first line of standard output, then serves until SIGINT or SIGTERM.
+// first line of standard output, then serves until SIGINT or SIGTERM (or until
+// its --run-file is removed).
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -37,6 +38,7 @@ void CatchStopSignals() {
 struct SimOptions {
   std::string devicePath;
   std::string linkPath;
+  std::string runFile;
   std::string memoryFile;
   std::string statsFile;
   std::string logFile;
@@ -60,6 +62,13 @@ std::optional<uint16_t> ParseWord(const std::string& text) {
   return value;
 }
 
+// False once the run file is gone (never without one). A stat costs far
+// less than the shortest wait of the loop, so it is looked at every turn.
+bool RunFileStays(const std::string& runFile) {
+  std::error_code error;
+  return runFile.empty() || std::filesystem::exists(runFile, error);
+}
+
 // The device given, or a pseudo-terminal of our own; null with the reason
 // on stderr.
 std::unique_ptr<kt9::sim::SimLink> OpenLink(const std::string& devicePath) {
@@ -80,7 +89,8 @@ std::unique_ptr<kt9::sim::SimLink> OpenLink(const std::string& devicePath) {
 int main(int argc, char** argv) {
   using namespace kt9::sim;
   CLI::App app{"kt9-sim: a KT-9 pedal in normal mode on a pseudo-terminal (or a --device). Prints the "
-               "terminal's path as the first line of standard output, then serves until SIGINT or SIGTERM.",
+               "terminal's path as the first line of standard output, then serves until SIGINT or SIGTERM (or "
+               "until its --run-file is removed).",
                "kt9-sim"};
   SimOptions o;
   app.add_option("--device", o.devicePath,
@@ -89,6 +99,10 @@ int main(int argc, char** argv) {
       ->type_name("PATH");
   app.add_option("--link", o.linkPath, "Also make a symbolic link PATH to the terminal (removed at exit)")
       ->type_name("PATH");
+  app.add_option("--run-file", o.runFile,
+                 "Serve only while FILE exists: removing it stops the simulator as SIGTERM does (for a parent "
+                 "that cannot send a signal, such as a Windows program under Wine)")
+      ->type_name("FILE");
   app.add_option("--memory", o.memoryFile,
                  "Raw 65,536-byte memory file (offset = address): loaded when it exists, saved after every "
                  "write request and at exit")
@@ -188,7 +202,7 @@ int main(int argc, char** argv) {
     if (!normal->Start()) return 1;
     mode = std::move(normal);
   }
-  while (!stopRequested) {
+  while (!stopRequested && RunFileStays(o.runFile)) {
     const std::vector<uint8_t> bytes = link.Receive(std::chrono::milliseconds(50));
     if (link.TakeLineDrop()) mode->OnLineDropped();
     if (!bytes.empty()) mode->OnBytes(bytes, link);

@@ -2,8 +2,6 @@
 // kt9-sim, with scripted answers in place of the modal boxes and prompts.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
@@ -20,6 +18,7 @@
 #include "common/operation_ui.h"
 #include "tests/app/find_widgets.h"
 #include "tests/backup/pedal_image.h"
+#include "tests/support/data_folder_override.h"
 #include "tests/support/sim_process.h"
 
 namespace kt9 {
@@ -109,7 +108,7 @@ TEST(BackupPageOperations, BackupAndRestoreFromTheButtons) {
 
   // A legacy file into this extended pedal; the safety backup goes to the
   // test's own data folder.
-  ::setenv("XDG_DATA_HOME", dir.File("data").c_str(), 1);
+  const test::DataFolderOverride dataFolder(dir.File("data"));
   PedalImage legacy = PedalImage::Random(0x0104, 72);
   std::vector<Record> patches = legacy.CleanPatches(RecordLayout::Legacy);
   std::string text;
@@ -138,7 +137,6 @@ TEST(BackupPageOperations, BackupAndRestoreFromTheButtons) {
   QTest::mouseClick(writeEvery, Qt::LeftButton);
   EXPECT_EQ(restored(), "Completed: All data written ok!\r\nThe system settings and 99 patches were written and "
                         "verified.");
-  ::unsetenv("XDG_DATA_HOME");
 
   sim.Stop();
   PedalImage after;

@@ -31,6 +31,7 @@
 #include "operations/update_procedure.h"
 #include "sim/test_firmware.h"
 #include "tests/app/find_widgets.h"
+#include "tests/app/shot.h"
 #include "tests/support/sim_process.h"
 
 namespace kt9 {
@@ -95,6 +96,9 @@ class FlashPageTest : public testing::Test {
   QWidget* Control(Id id) const { return page_->Control(id); }
   QPushButton* Button(Id id) const { return qobject_cast<QPushButton*>(Control(id)); }
   QString Text(Id id) const { return qobject_cast<QLineEdit*>(Control(id))->text(); }
+  // A file of the program's folder as the page names it (on Windows the
+  // page joins them with a backslash).
+  static std::string Beside(const std::string& name) { return ProgramDirectory() + name; }
   void Click(Id id) { QTest::mouseClick(Control(id), Qt::LeftButton, {}, QPoint(4, 4)); }
 
   // The ids of the update controls that are shown.
@@ -293,7 +297,8 @@ TEST(FlashPageAlone, VerifyReportsEveryAnswer) {
 }
 
 TEST_F(FlashPageTest, FirmwareListOffersTheFilesBesideTheProgram) {
-  for (const char* name : {"KT-9 V2.3.hex", "KT-9 V2.4.hex", "KT-9 V10.hex", "kt-9 v2.4.hex", "UPPER.HEX",
+  // No two names differ in case alone: a Windows folder holds such two as one file.
+  for (const char* name : {"KT-9 V2.3.hex", "KT-9 V2.4.hex", "KT-9 V10.hex", "kt-9 v2.5.hex", "UPPER.HEX",
                            "notes.txt", "hex"}) {
     Touch(folder_.File(name));
   }
@@ -302,19 +307,19 @@ TEST_F(FlashPageTest, FirmwareListOffersTheFilesBesideTheProgram) {
   QStringList entries;
   for (int i = 0; i < list->count(); ++i) entries << list->item(i)->text();
   // Descending by code units: lower case before upper, "V2" before "V10".
-  EXPECT_EQ(entries, (QStringList{"kt-9 v2.4", "UPPER", "KT-9 V2.4\t (Recommended!)", "KT-9 V2.3", "KT-9 V10"}));
+  EXPECT_EQ(entries, (QStringList{"kt-9 v2.5", "UPPER", "KT-9 V2.4\t (Recommended!)", "KT-9 V2.3", "KT-9 V10"}));
   EXPECT_EQ(list->currentRow(), 0);
   // The chosen file stays marked when the focus moves to the upgrade button.
   for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText}) {
     EXPECT_EQ(list->palette().color(QPalette::Inactive, role), list->palette().color(QPalette::Active, role));
   }
-  EXPECT_EQ(page_->FirmwarePath(), folder_.File("kt-9 v2.4.hex"));
-  EXPECT_EQ(Text(Id::kFirmwarePath).toStdString(), folder_.File("kt-9 v2.4.hex"));
+  EXPECT_EQ(page_->FirmwarePath(), Beside("kt-9 v2.5.hex"));
+  EXPECT_EQ(Text(Id::kFirmwarePath).toStdString(), Beside("kt-9 v2.5.hex"));
 
   const struct {
     int row;
     std::string path;
-  } selections[] = {{2, folder_.File("KT-9 V2.4.hex")}, {1, folder_.File("UPPER.HEX")}};
+  } selections[] = {{2, Beside("KT-9 V2.4.hex")}, {1, Beside("UPPER.HEX")}};
   for (const auto& s : selections) {
     list->setCurrentRow(s.row);
     EXPECT_EQ(page_->FirmwarePath(), s.path);
@@ -323,12 +328,20 @@ TEST_F(FlashPageTest, FirmwareListOffersTheFilesBesideTheProgram) {
   list->clearSelection();
   EXPECT_EQ(page_->FirmwarePath(), "");
 
-  list->setCurrentRow(0);
+  // The mark wants the recommended name in its own case.
+  test::TempDir lower;
+  Touch(lower.File("kt-9 v2.4.hex"));
+  OverrideProgramDirectory(lower.Path());
+  page_->FillFirmwareList();
+  ASSERT_EQ(list->count(), 1);
+  EXPECT_EQ(list->item(0)->text(), "kt-9 v2.4");
+
+  const std::string shown = page_->FirmwarePath();
   test::TempDir empty;
   OverrideProgramDirectory(empty.Path());
   page_->FillFirmwareList();
   EXPECT_EQ(list->count(), 0);
-  EXPECT_EQ(page_->FirmwarePath(), folder_.File("kt-9 v2.4.hex")) << "an empty list keeps the path";
+  EXPECT_EQ(page_->FirmwarePath(), shown) << "an empty list keeps the path";
 }
 
 TEST_F(FlashPageTest, UpgradeRunsTheUpdateAndEndsUnverified) {
@@ -352,13 +365,15 @@ TEST_F(FlashPageTest, UpgradeRunsTheUpdateAndEndsUnverified) {
     EXPECT_EQ(bar->format(), "Finishing the update: %p%") << "the bar names the step";
   };
   Click(Id::kVerify);
-  EXPECT_EQ(page_->FirmwarePath(), folder_.File("KT-9 V2.4.hex"));
+  EXPECT_EQ(page_->FirmwarePath(), Beside("KT-9 V2.4.hex"));
+  sheet_.resize(sheet_.sizeHint());
+  test::Shot(sheet_, "update-firmware-page");
   // Declined when asked with the file and the pedal: nothing is sent and
   // the page stays verified.
   prompts_->startAnswer = false;
   Click(Id::kUpgrade);
   ASSERT_EQ(prompts_->startQuestions.size(), 1u);
-  EXPECT_EQ(prompts_->startQuestions[0], StartUpdateQuestion(folder_.File("KT-9 V2.4.hex"), "OK - BL V1.2, FW V2.3"));
+  EXPECT_EQ(prompts_->startQuestions[0], StartUpdateQuestion(Beside("KT-9 V2.4.hex"), "OK - BL V1.2, FW V2.3"));
   EXPECT_EQ(prompts_->messages, std::vector<std::string>{kUpdateNotStarted});
   EXPECT_TRUE(page_->Verified());
   EXPECT_EQ(Text(Id::kStatus), "OK - BL V1.2, FW V2.3");
@@ -427,8 +442,14 @@ TEST(WindowDuringUpdate, NothingElseCanBeDone) {
   ASSERT_TRUE(page->Verified());
 
   bool tried = false;
+  bool shot = false;  // the window half way through, for the review of its looks
+  auto* bar = qobject_cast<QProgressBar*>(page->Control(CFlashPage::kProgress));
   QTimer during;
   QObject::connect(&during, &QTimer::timeout, [&] {
+    if (!shot && page->Updating() && bar->maximum() > 0 && 2 * bar->value() >= bar->maximum()) {
+      shot = true;
+      test::Shot(window, "update-running");
+    }
     if (!page->Updating() || tried) return;
     tried = true;
     EXPECT_TRUE(window.LockedForUpdate());

@@ -4,8 +4,6 @@
 // progress window's Cancel stops a backup.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
@@ -18,6 +16,7 @@
 #include <chrono>
 #include <filesystem>
 #include <set>
+#include <utility>
 
 #include "app/backup_page.h"
 #include "app/patches_page.h"
@@ -28,7 +27,9 @@
 #include "backup/file_io.h"
 #include "backup/safety_store.h"
 #include "tests/app/find_widgets.h"
+#include "tests/app/shot.h"
 #include "tests/backup/pedal_image.h"
+#include "tests/support/data_folder_override.h"
 #include "tests/support/sim_process.h"
 
 namespace kt9 {
@@ -36,6 +37,7 @@ namespace {
 
 using test::Button;
 using test::PedalImage;
+using test::Shot;
 constexpr RecordLayout kExtended = RecordLayout::Extended;
 
 class LibrarianPrompts : public Prompts {
@@ -45,6 +47,8 @@ class LibrarianPrompts : public Prompts {
   std::set<int> untick;                 // slots the owner unticks in the plan
   std::optional<RestorePlan> planShown; // the plan as proposed
   std::vector<std::string> result;
+  // Names for pictures of the next plan and the next result box (see shot.h).
+  QString planShot, resultShot;
 
   void Message(QWidget*, const std::string& text) override { messages.push_back(text); }
   bool Question(QWidget*, const std::string&) override { return false; }
@@ -55,18 +59,18 @@ class LibrarianPrompts : public Prompts {
     planShown = plan;
     RestorePlanDlg dialog(plan, parent);
     for (const int slot : untick) dialog.SetTicked(slot, false);
+    if (!planShot.isEmpty()) Shot(dialog, std::exchange(planShot, {}));
     plan = dialog.Plan();
     return true;
   }
-  void RestoreResult(QWidget*, const std::vector<std::string>& lines) override { result = lines; }
+  // The real box is shown only for its picture, and closed at once.
+  void RestoreResult(QWidget* parent, const std::vector<std::string>& lines) override {
+    result = lines;
+    if (resultShot.isEmpty() || !test::ShotsWanted()) return;
+    test::ShootNextModal(std::exchange(resultShot, {}));
+    DialogPrompts().RestoreResult(parent, lines);
+  }
 };
-
-// Screenshots for the review of the views, only when asked for.
-void Shot(QWidget& widget, const char* name) {
-  const QByteArray folder = qgetenv("KT9_SHOT_DIR");
-  if (folder.isEmpty()) return;
-  widget.grab().save(QString::fromUtf8(folder) + QLatin1Char('/') + QString::fromUtf8(name) + QStringLiteral(".png"));
-}
 
 std::string BackupText(const PedalImage& image) {
   std::string text;
@@ -83,11 +87,7 @@ std::string NameIn(const PedalImage& image, int slot) {
 
 class LibrarianTest : public testing::Test {
  protected:
-  LibrarianTest() {
-    ::setenv("XDG_DATA_HOME", dir_.File("data").c_str(), 1);
-    std::filesystem::create_directories(dir_.File("backups"));
-  }
-  ~LibrarianTest() override { ::unsetenv("XDG_DATA_HOME"); }
+  LibrarianTest() { std::filesystem::create_directories(dir_.File("backups")); }
 
   std::string SaveBackup(const std::string& name, const PedalImage& image,
                          std::chrono::hours age = std::chrono::hours(0)) {
@@ -119,6 +119,7 @@ class LibrarianTest : public testing::Test {
   }
 
   test::TempDir dir_;
+  test::DataFolderOverride dataFolder_{dir_.File("data")};  // the safety backups
   std::unique_ptr<test::SimProcess> sim_;
   std::shared_ptr<LibrarianPrompts> prompts_ = std::make_shared<LibrarianPrompts>();
   std::string lastBackupPath_;
@@ -142,7 +143,7 @@ TEST_F(LibrarianTest, AnOpenedFileShowsItsNinetyNineNamesAndEveryValue) {
   EXPECT_TRUE(values.headerItem()->text(1).startsWith("mine.kt9 ("));
   const QList<QTreeWidgetItem*> name = values.findItems("patch_name", Qt::MatchExactly);
   ASSERT_EQ(name.size(), 1);
-  EXPECT_EQ(name[0]->text(1).toStdString(), "\"" + NameIn(image, 41) + "\"");
+  EXPECT_EQ(name[0]->text(1), QStringLiteral("\"%1\"").arg(QString::fromStdString(NameIn(image, 41))));
   EXPECT_FALSE(values.findItems("GK_SET_VEC[0]", Qt::MatchExactly).isEmpty() &&
                values.findItems("sust", Qt::MatchExactly).isEmpty());
   Shot(*page, "patches-open");
@@ -202,6 +203,8 @@ TEST_F(LibrarianTest, APlanWritesTheTickedSlotsOnlyAndUndoRestoresTheSafetyBacku
   auto page = MakePage();
   ASSERT_TRUE(page->OpenFile(path));
   prompts_->untick = {7, 40};
+  prompts_->planShot = "restore-plan";
+  prompts_->resultShot = "restore-result";
   page->OnRestore();
   ASSERT_TRUE(prompts_->planShown);
   EXPECT_EQ(prompts_->planShown->Ticked().patchSlots, (std::vector<int>{2, 7, 8, 40, 98}));
@@ -220,7 +223,8 @@ TEST_F(LibrarianTest, APlanWritesTheTickedSlotsOnlyAndUndoRestoresTheSafetyBacku
   page->OnUndo();
   EXPECT_EQ(prompts_->planShown->Ticked().patchSlots, (std::vector<int>{2, 8, 98}));
   EXPECT_EQ(page->SafetyBackups()->topLevelItemCount(), 2);
-  Shot(*page->SafetyBackups()->window(), "patches-after-undo");
+  page->Tabs()->setCurrentIndex(2);
+  Shot(*page, "patches-safety-backups");
   const PedalImage after = PedalAfterStop();
   for (int slot = 0; slot < kPatchSlots; ++slot) EXPECT_EQ(NameIn(after, slot), NameIn(before, slot)) << slot;
 }

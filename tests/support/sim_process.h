@@ -1,6 +1,7 @@
 // Test helpers for everything that talks to a pedal: kt9-sim as a child
 // process, a bare in-test peer on a pseudo-terminal, fast link options and a
-// temporary folder. Library target: kt9testsupport.
+// temporary folder. Library target: kt9testsupport (on Windows, under Wine,
+// the one of tests/windows: SimProcess, the link options and the files).
 //
 //   kt9::test::SimProcess sim({"--memory", dir.File("pedal.bin"), "--fault", "no-answer:read@0x1400"});
 //   ASSERT_TRUE(sim.Started());
@@ -27,6 +28,13 @@ namespace kt9::test {
 
 // kt9-sim started with `args`; it is stopped (SIGTERM, then waited for) by
 // Stop() or the destructor.
+//
+// Under Wine (sim_process_windows.cpp) it is the build machine's kt9-sim,
+// reached through a COM port that scripts/test-windows.sh maps to a fixed
+// Unix path: KT9_SIM names the Linux kt9-sim, KT9_SIM_PORT the port (COM6)
+// and KT9_SIM_LINK the path. Port() is then the COM port, Pid() is -1, Stop()
+// gives 0 once the simulator has saved its files and gone, and one simulator
+// runs at a time (Wine does not open COM ports exclusively).
 class SimProcess {
  public:
   explicit SimProcess(std::vector<std::string> args = {});
@@ -36,14 +44,15 @@ class SimProcess {
 
   // True once the simulator printed its terminal's path.
   bool Started() const { return !port_.empty(); }
-  // The path of the terminal side: what the Communicator opens.
+  // The path of the terminal side (a COM port under Wine): what the
+  // Communicator opens.
   const std::string& Port() const { return port_; }
   pid_t Pid() const { return pid_; }
   // SIGTERM and wait; the exit status (-1 when it was not running, 128 + n
   // when killed by signal n). The simulator saves its memory file on the way.
   int Stop();
 
-  // The kt9-sim binary this build made.
+  // The kt9-sim binary this build made (under Wine: KT9_SIM, a Unix path).
   static std::string Binary();
 
  private:
@@ -63,7 +72,7 @@ LinkOptions FastLinkOptions(const std::string& port);
 LinkOptions BootLinkOptions(const std::string& port);
 
 // A bare peer on a pseudo-terminal, for cases kt9-sim does not script: the
-// test plays the pedal byte by byte.
+// test plays the pedal byte by byte. POSIX only (pty_peer.cpp).
 class PtyPeer {
  public:
   PtyPeer();  // Path() is empty when the pty could not be made
@@ -85,7 +94,7 @@ class PtyPeer {
 };
 
 // A fresh folder under the system's temporary folder, removed with its
-// contents at the end.
+// contents at the end. Its path has forward slashes on every platform.
 class TempDir {
  public:
   TempDir();
@@ -106,7 +115,7 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path);
 std::vector<std::string> ReadLines(const std::string& path);
 
 // A shell command run to its end: its exit status (-1 when it did not exit
-// normally) and what it wrote to standard output.
+// normally) and what it wrote to standard output. POSIX only.
 struct ToolRun {
   int status = -1;
   std::string output;
