@@ -90,6 +90,9 @@ CPatchesPage::CPatchesPage(std::string& lastBackupPath, LinkOptions link, QWidge
   recent_->setAccessibleName(QStringLiteral("Recent files"));
   recent_->setPopupMode(QToolButton::InstantPopup);
   recent_->setMenu(new QMenu(recent_));
+  // Room for the menu arrow beside the word, which styles draw over its end.
+  recent_->setMinimumWidth(recent_->fontMetrics().horizontalAdvance(recent_->text()) +
+                           3 * recent_->fontMetrics().height());
   buttons->addWidget(recent_);
   buttons->addWidget(AddButton(QStringLiteral("Read KT-9"), &CPatchesPage::OnReadPedal));
   buttons->addSpacing(12);
@@ -115,6 +118,9 @@ CPatchesPage::CPatchesPage(std::string& lastBackupPath, LinkOptions link, QWidge
   slots_->setColumnCount(3);
   slots_->setHorizontalHeaderLabels({QStringLiteral("No."), QStringLiteral("Name"), QStringLiteral("Compared")});
   slots_->verticalHeader()->hide();
+  // Rows as tight as the value list's beside it: 100 of them are scrolled.
+  slots_->verticalHeader()->setMinimumSectionSize(1);
+  slots_->verticalHeader()->setDefaultSectionSize(slots_->fontMetrics().height() + 4);
   slots_->setSelectionBehavior(QAbstractItemView::SelectRows);
   slots_->setSelectionMode(QAbstractItemView::SingleSelection);
   slots_->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -2,6 +2,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QWidget>
 
 #include "app/platform_shell.h"
@@ -57,7 +58,10 @@ void InstallAboutEntry(QWidget& window, const QString& text, std::function<void(
 // A window can be destroyed from outside the program (the session ending,
 // another program); Qt only warns of it.
 bool WindowGone(const QWidget& window) {
-  if (!window.testAttribute(Qt::WA_WState_Created)) return false;
+  // Only the windows platform's window ids are window handles.
+  if (QGuiApplication::platformName() != QStringLiteral("windows") || !window.testAttribute(Qt::WA_WState_Created)) {
+    return false;
+  }
   return IsWindow(reinterpret_cast<HWND>(window.winId())) == FALSE;
 }
 

@@ -328,11 +328,19 @@ for _ in $(seq 200); do
   sleep 0.1
 done
 [ -s "$work/gui.kt9" ] || fail "kt9-assistant.exe saved no backup"
-sleep 1
+# The window says where the backup went, in a box titled with the program's
+# name alone (the main window's title carries the version too). Its OK button
+# sits at its bottom right; keys sent from outside do not reach it.
+box=$(timeout 30 xdotool search --sync --onlyvisible --name '^KT-9 Assistant$' | head -n 1) || fail "no box saying where the backup went"
+sleep 0.5
 shot saved
-# The window says where the backup went; Return closes that box.
-xdotool key Return
-sleep 1
+eval "$(xdotool getwindowgeometry --shell "$box" | sed 's/^/BOX_/')"
+xdotool mousemove $((BOX_X + BOX_WIDTH - 50)) $((BOX_Y + BOX_HEIGHT - 23)) click 1
+for _ in $(seq 50); do
+  xdotool search --onlyvisible --name '^KT-9 Assistant$' >/dev/null 2>&1 || break
+  sleep 0.1
+done
+xdotool search --onlyvisible --name '^KT-9 Assistant$' >/dev/null 2>&1 && fail "the box saying where the backup went did not close"
 click 212 23  # the Update Firmware tab
 sleep 1
 shot update-page
