@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -18,6 +19,7 @@
 #include <QShowEvent>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <vector>
 
@@ -65,12 +67,11 @@ class TabStopDelegate : public QStyledItemDelegate {
     item.text.clear();
     const QWidget* widget = item.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+    const QColor under = DrawBackground(*painter, item, *style);
     const QRect box = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
     painter->save();
     painter->setFont(item.font);
-    painter->setPen(item.palette.color(item.state & QStyle::State_Selected ? QPalette::HighlightedText
-                                                                            : QPalette::Text));
+    painter->setPen(TextColour(item, under));
     const qsizetype tab = text.indexOf(QLatin1Char('\t'));
     painter->drawText(box, Qt::AlignLeft | Qt::AlignVCenter, text.left(tab));
     if (tab >= 0) {
@@ -81,6 +82,34 @@ class TabStopDelegate : public QStyledItemDelegate {
   }
 
  private:
+  // Draws the entry without its text and returns the colour the style put
+  // behind it. Styles draw a selection their own way: Windows' own draws a
+  // light one for which the palette's white selected text cannot be read.
+  static QColor DrawBackground(QPainter& painter, const QStyleOptionViewItem& item, QStyle& style) {
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    QImage back(item.rect.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    back.setDevicePixelRatio(ratio);
+    back.fill(Qt::transparent);
+    {
+      QPainter onBack(&back);
+      onBack.translate(-item.rect.topLeft());
+      style.drawControl(QStyle::CE_ItemViewItem, &item, &onBack, item.widget);
+    }
+    painter.drawImage(item.rect.topLeft(), back);
+    const QColor drawn = back.pixelColor(back.width() / 2, back.height() / 2);
+    return drawn.alpha() == 0 ? item.palette.color(QPalette::Base) : drawn;
+  }
+
+  // Of the palette's two text colours, the one that stands out more from
+  // what lies behind the text.
+  static QColor TextColour(const QStyleOptionViewItem& item, const QColor& under) {
+    const QColor text = item.palette.color(QPalette::Text);
+    if (!(item.state & QStyle::State_Selected)) return text;
+    const QColor selected = item.palette.color(QPalette::HighlightedText);
+    const auto distance = [&](const QColor& colour) { return std::abs(colour.lightness() - under.lightness()); };
+    return distance(selected) >= distance(text) ? selected : text;
+  }
+
   int tabStop_;
 };
 
