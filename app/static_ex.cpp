@@ -1,7 +1,6 @@
 #include "app/static_ex.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QPalette>
@@ -17,20 +16,6 @@ ColourRef ToColourRef(const QColor& colour) {
 QColor FromColourRef(ColourRef colour) {
   return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
 }
-
-namespace {
-
-// Weight 600 is bold to Windows' own text drawing whatever the face; Qt under
-// Wine draws a face with no semi-bold of its own (Tahoma, say) regular at
-// 600. Such a face gets its bold instead, which is what Windows shows anyway.
-bool FaceHasSemiBold(const QFont& font) {
-  const QString family = QFontInfo(font).family();
-  const QStringList styles = QFontDatabase::styles(family);
-  return std::any_of(styles.begin(), styles.end(),
-                     [&](const QString& style) { return QFontDatabase::weight(family, style) == QFont::DemiBold; });
-}
-
-}  // namespace
 
 CStaticEx::CStaticEx(const QString& text, QWidget* parent)
     : QLabel(text, parent),
@@ -64,7 +49,12 @@ void CStaticEx::SetBackgroundColour(ColourRef colour) {
 
 void CStaticEx::RebuildFont() {
   QFont font = QApplication::font();
-  if (bold_) font.setWeight(FaceHasSemiBold(font) ? QFont::DemiBold : QFont::Bold);
+  if (bold_) {
+    font.setWeight(QFont::DemiBold);
+    // A face with no semi-bold of its own (Wine's, for one) would be drawn
+    // regular; the next weight up keeps the title bold, as it is meant.
+    if (QFontInfo(font).weight() < QFont::DemiBold) font.setWeight(QFont::Bold);
+  }
   if (fontHeight_ != -1) {
     // The height is a cell height, ascent to descent, while a pixel size is
     // the em height; scale the em so the cell comes out as asked.

@@ -99,7 +99,7 @@ TEST_F(MainWindowTest, BackupPageControlsAndTexts) {
   }
   EXPECT_EQ(page->Title()->text(), "KT-9 Full Backup and Restore");
   EXPECT_EQ(page->Title()->FontHeight(), 20);
-  EXPECT_GE(page->Title()->font().weight(), 600);  // bold; 700 where the face has no semi-bold
+  EXPECT_EQ(page->Title()->font().weight(), 600);
 }
 
 TEST_F(MainWindowTest, LayoutShowsEveryTextWholeAndNothingOverlaps) {

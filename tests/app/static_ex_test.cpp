@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
 
@@ -46,15 +45,14 @@ TEST(StaticExTest, BackgroundColourValues) {
   EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor(0, 255, 0));
 }
 
-// Bold is weight 600, or 700 where the face has no semi-bold (Wine's Tahoma),
-// so the title is drawn bold either way.
+// Bold is weight 600, or 700 where the face found for 600 is not bold (Wine's
+// faces have no semi-bold), so the title is drawn bold either way.
 void ExpectBold(const QFont& font) {
-  const QString family = QFontInfo(font).family();
-  bool semiBold = false;
-  for (const QString& style : QFontDatabase::styles(family)) {
-    semiBold = semiBold || QFontDatabase::weight(family, style) == 600;
-  }
-  EXPECT_EQ(font.weight(), semiBold ? 600 : 700) << family.toStdString();
+  if (font.weight() == 600) return;
+  EXPECT_EQ(font.weight(), 700);
+  QFont semiBold = font;
+  semiBold.setWeight(QFont::DemiBold);
+  EXPECT_LT(QFontInfo(semiBold).weight(), 600);
 }
 
 TEST(StaticExTest, BoldKeepsTheDefaultHeightUntilAHeightIsGiven) {
