@@ -1,7 +1,6 @@
 #include "app/static_ex.h"
 
 #include <QApplication>
-#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPalette>
 #include <algorithm>
@@ -49,12 +48,7 @@ void CStaticEx::SetBackgroundColour(ColourRef colour) {
 
 void CStaticEx::RebuildFont() {
   QFont font = QApplication::font();
-  if (bold_) {
-    font.setWeight(QFont::DemiBold);
-    // A face with no semi-bold of its own (Wine's, for one) would be drawn
-    // regular; the next weight up keeps the title bold, as it is meant.
-    if (QFontInfo(font).weight() < QFont::DemiBold) font.setWeight(QFont::Bold);
-  }
+  if (bold_) font.setWeight(QFont::DemiBold);
   if (fontHeight_ != -1) {
     // The height is a cell height, ascent to descent, while a pixel size is
     // the em height; scale the em so the cell comes out as asked.

@@ -131,7 +131,7 @@ TEST_F(FlashPageTest, ControlsTextsAndTheUnverifiedStart) {
   EXPECT_EQ(page_->windowTitle(), "Update Firmware");
   EXPECT_EQ(page_->Title()->text(), "KT-9 Firmware Update");
   EXPECT_EQ(page_->Title()->FontHeight(), 20);
-  EXPECT_GE(page_->Title()->font().weight(), 600);  // bold; 700 where the face has no semi-bold
+  EXPECT_EQ(page_->Title()->font().weight(), 600);
   EXPECT_EQ(qobject_cast<QLabel*>(Control(Id::kSteps))->text(),
             "STEPS TO ACTIVATE PROGRAMMING MODE:\n1. You need to connect a USB cable between the PC and the KT-9\n2. "
             "Turn KT-9 OFF!\n3. Press down the 'A'-footswitch and keep it pressed while turning KT-9 ON!\n4. All "

@@ -45,33 +45,23 @@ TEST(StaticExTest, BackgroundColourValues) {
   EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor(0, 255, 0));
 }
 
-// Bold is weight 600, or 700 where the face found for 600 is not bold (Wine's
-// faces have no semi-bold), so the title is drawn bold either way.
-void ExpectBold(const QFont& font) {
-  if (font.weight() == 600) return;
-  EXPECT_EQ(font.weight(), 700);
-  QFont semiBold = font;
-  semiBold.setWeight(QFont::DemiBold);
-  EXPECT_LT(QFontInfo(semiBold).weight(), 600);
-}
-
 TEST(StaticExTest, BoldKeepsTheDefaultHeightUntilAHeightIsGiven) {
   CStaticEx label(QStringLiteral("KT-9 Full Backup and Restore"));
   label.SetBold(true);
-  ExpectBold(label.font());
+  EXPECT_EQ(label.font().weight(), 600);
   EXPECT_EQ(QFontInfo(label.font()).pixelSize(), QFontInfo(QApplication::font()).pixelSize());
 
   label.SetFontHeight(20);
   EXPECT_EQ(label.FontHeight(), 20);
   EXPECT_NEAR(QFontMetrics(label.font()).height(), 20, 1);
-  ExpectBold(label.font());  // a new height keeps the weight
+  EXPECT_EQ(label.font().weight(), 600);  // a new height keeps the weight
 }
 
 TEST(StaticExTest, PageTitleIsLargeBoldOnTheWindowColour) {
   CStaticEx title(QStringLiteral("KT-9 Full Backup and Restore"));
   title.setGeometry(0, 0, 400, 30);  // the place marked for it runs on past the text
   SetUpPageTitle(title);
-  ExpectBold(title.font());
+  EXPECT_EQ(title.font().weight(), 600);
   EXPECT_EQ(title.FontHeight(), 20);
   EXPECT_EQ(title.BackgroundColour(), Palette(QPalette::Base));
   // The coloured box ends with the words, not at the end of its place.
