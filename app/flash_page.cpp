@@ -100,15 +100,30 @@ class TabStopDelegate : public QStyledItemDelegate {
     return drawn.alpha() == 0 ? item.palette.color(QPalette::Base) : drawn;
   }
 
-  // Of the palette's two text colours, the one that stands out more from
-  // what lies behind the text.
+  // Of the palette's text colours, the one that stands out most from what
+  // lies behind the text. While an update runs the list is disabled, and its
+  // greyed selection would hide the file being written: the active colours
+  // are tried too.
   static QColor TextColour(const QStyleOptionViewItem& item, const QColor& under) {
-    const QColor text = item.palette.color(QPalette::Text);
-    if (!(item.state & QStyle::State_Selected)) return text;
-    const QColor selected = item.palette.color(QPalette::HighlightedText);
-    const auto distance = [&](const QColor& colour) { return std::abs(colour.lightness() - under.lightness()); };
-    return distance(selected) >= distance(text) ? selected : text;
+    if (!(item.state & QStyle::State_Selected)) return item.palette.color(QPalette::Text);
+    QColor best;
+    int bestDistance = -1;
+    for (const QPalette::ColorGroup group : {item.palette.currentColorGroup(), QPalette::Active}) {
+      for (const QPalette::ColorRole role : {QPalette::HighlightedText, QPalette::Text}) {
+        const QColor colour = item.palette.color(group, role);
+        const int distance = std::abs(colour.lightness() - under.lightness());
+        if (distance > bestDistance + kClearlyBetter * (group == QPalette::Active ? 1 : 0)) {
+          best = colour;
+          bestDistance = distance;
+        }
+      }
+    }
+    return best;
   }
+
+  // Lightness steps by which an active colour must beat the view's own to be
+  // used on a disabled view.
+  static constexpr int kClearlyBetter = 60;
 
   int tabStop_;
 };
