@@ -142,6 +142,7 @@ set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS [=[
   WriteRegStr HKCR '.kt9' '' 'KT9Assistant.Backup'
   WriteRegStr HKCR 'KT9Assistant.Backup' '' 'KT-9 Backup file'
   WriteRegStr HKCR 'KT9Assistant.Backup\\shell\\open\\command' '' '\"$INSTDIR\\kt9-assistant.exe\" \"%1\"'
+  WriteRegStr HKCR 'KT9Assistant.Backup\\DefaultIcon' '' '$INSTDIR\\kt9-assistant.exe,0'
   System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
 ]=])
 set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS [=[

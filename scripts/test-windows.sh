@@ -280,6 +280,13 @@ strings -e l "$shortcut" | grep -qx 'kt9-assistant.exe' ||
   fail "the Start-menu entry does not start the program: $(strings -e l "$shortcut")"
 wine reg query 'HKCR\KT9Assistant.Backup\shell\open\command' >"$work/association.out" 2>&1 || fail "no .kt9 association"
 grep -q 'kt9-assistant.exe' "$work/association.out" || fail "the .kt9 association names another program"
+wine reg query 'HKCR\KT9Assistant.Backup\DefaultIcon' >"$work/file-icon.out" 2>&1 || fail ".kt9 files have no icon"
+grep -q 'kt9-assistant.exe,0' "$work/file-icon.out" || fail ".kt9 files show another icon: $(cat "$work/file-icon.out")"
+# Only what Windows uses: no second copy of the programs without their DLLs,
+# none of the Linux desktop's files.
+for stray in bin share/applications share/icons share/mime share/metainfo share/bash-completion; do
+  [ ! -e "$installed/$stray" ] || fail "the installer put $stray in place"
+done
 # The uninstaller copies itself away and returns at once; wait for the server.
 run uninstall "$installed/Uninstall.exe" /S || fail "the uninstaller: $(output uninstall)"
 for _ in $(seq 100); do
