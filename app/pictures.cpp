@@ -83,20 +83,35 @@ void DrawLetter(QPainter& painter, QPointF left, const QString& text, const QFon
   painter.restore();
 }
 
+// The program's icon, drawn as data/kt9-assistant.svg draws it (on a grid of
+// 64 units), so the window shows the picture of the menu entry, the .exe and
+// the installer: the Windows build has no SVG reader to load that file.
 QPixmap DrawIcon(int side) {
   QPixmap pixmap(side, side);
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);
   painter.setRenderHint(QPainter::Antialiasing);
-  const qreal s = side;
-  DrawBody(painter, QRectF(s * 0.08, s * 0.04, s * 0.84, s * 0.92), s * 0.12);
+  painter.scale(side / 64.0, side / 64.0);
+  const QColor outline(0x11, 0x15, 0x1a);
+  const QColor grey(0x8a, 0x91, 0x9c);
+  painter.setPen(QPen(outline, 2));
+  painter.setBrush(QColor(0x2b, 0x2f, 0x36));
+  painter.drawRoundedRect(QRectF(6, 8, 52, 48), 6, 6);
   painter.setPen(Qt::NoPen);
-  painter.setBrush(kAccent);
-  painter.drawRoundedRect(QRectF(s * 0.2, s * 0.14, s * 0.6, s * 0.16), s * 0.04, s * 0.04);
-  DrawLed(painter, QPointF(s * 0.33, s * 0.44), s * 0.045, kLedRed);
-  DrawLed(painter, QPointF(s * 0.67, s * 0.44), s * 0.045, kLedGreen);
-  DrawFootswitch(painter, QPointF(s * 0.33, s * 0.7), s * 0.13);
-  DrawFootswitch(painter, QPointF(s * 0.67, s * 0.7), s * 0.13);
+  painter.setBrush(QColor(0x6f, 0xd3, 0xff));
+  painter.drawRoundedRect(QRectF(14, 14, 36, 13), 2, 2);
+  QFont display = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  display.setBold(true);
+  DrawFittedText(painter, QRectF(17, 17, 30, 7), QStringLiteral("KT-9"), display, QColor(0x0c, 0x2a, 0x3a));
+  for (const qreal x : {20.0, 44.0}) {
+    painter.setPen(QPen(outline, 1.5));
+    painter.setBrush(QColor(0xc9, 0xce, 0xd6));
+    painter.drawEllipse(QPointF(x, 42), 7, 7);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(grey);
+    painter.drawEllipse(QPointF(x, 42), 3, 3);
+  }
+  painter.drawRoundedRect(QRectF(28, 3, 8, 7), 1.5, 1.5);  // the cable socket
   return pixmap;
 }
 
