@@ -140,21 +140,10 @@ CPatchesPage::CPatchesPage(std::string& lastBackupPath, LinkOptions link, QWidge
   valuesLayout->addWidget(values_);
   tabs_->addTab(valuesTab, QStringLiteral("Values"));
 
-  auto* historyTab = new QWidget(tabs_);
-  auto* historyLayout = new QVBoxLayout(historyTab);
-  historyLayout->setContentsMargins(2, 2, 2, 2);
-  historyLayout->addWidget(history_);
   restoreVersion_ = AddButton(QStringLiteral("Restore this version of the patch..."), &CPatchesPage::OnRestoreVersion);
-  historyLayout->addWidget(restoreVersion_, 0, Qt::AlignLeft);
-  tabs_->addTab(historyTab, QStringLiteral("History"));
-
-  auto* safetyTab = new QWidget(tabs_);
-  auto* safetyLayout = new QVBoxLayout(safetyTab);
-  safetyLayout->setContentsMargins(2, 2, 2, 2);
-  safetyLayout->addWidget(safety_);
+  AddListTab(QStringLiteral("History"), *history_, *restoreVersion_);
   undo_ = AddButton(QStringLiteral("Undo last restore"), &CPatchesPage::OnUndo);
-  safetyLayout->addWidget(undo_, 0, Qt::AlignLeft);
-  tabs_->addTab(safetyTab, QStringLiteral("Safety backups"));
+  AddListTab(QStringLiteral("Safety backups"), *safety_, *undo_);
   tabs_->setAccessibleName(QStringLiteral("Views of the selected record"));
   connect(tabs_, &QTabWidget::currentChanged, this, &CPatchesPage::Refresh);
   // A safety backup is opened like any backup, to look at before an undo.
@@ -179,6 +168,16 @@ QPushButton* CPatchesPage::AddButton(const QString& text, void (CPatchesPage::*s
   button->setAccessibleName(QString(text).remove(QStringLiteral("...")));
   connect(button, &QPushButton::clicked, this, slot);
   return button;
+}
+
+// A tab holding a list with its one button under it.
+void CPatchesPage::AddListTab(const QString& title, QTreeWidget& list, QPushButton& button) {
+  auto* tab = new QWidget(tabs_);
+  auto* layout = new QVBoxLayout(tab);
+  layout->setContentsMargins(2, 2, 2, 2);
+  layout->addWidget(&list);
+  layout->addWidget(&button, 0, Qt::AlignLeft);
+  tabs_->addTab(tab, title);
 }
 
 void CPatchesPage::SetPrompts(std::shared_ptr<Prompts> prompts) { prompts_ = std::move(prompts); }

@@ -70,6 +70,7 @@ class CPatchesPage : public CPropertyPage {
 
  private:
   QPushButton* AddButton(const QString& text, void (CPatchesPage::*slot)());
+  void AddListTab(const QString& title, QTreeWidget& list, QPushButton& button);
   void Show(LoadedBackup backup);
   void SetComparison(std::optional<LoadedBackup> other);
   std::optional<LoadedBackup> ReadPedal();

@@ -17,6 +17,7 @@
 #include <deque>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 #include "app/main_window.h"
 #include "app/program_state.h"
@@ -413,49 +414,73 @@ TEST_F(FlashPageTest, UpgradeRunsTheUpdateAndEndsUnverified) {
   EXPECT_EQ(std::count(requests.begin(), requests.end(), "verify"), 1);
 }
 
+// The main window on a pedal in programming mode, the bundled firmware
+// beside the program, and its update page shown and verified.
+class WindowDuringUpdate : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(sim_.Started());
+    OverrideProgramDirectory(folder_.Path());
+    {
+      std::ofstream hex(folder_.File("KT-9 V2.4.hex"), std::ios::binary);
+      sim::WriteTestFirmware({}, hex);
+    }
+    state_.emplace(BootLinkOptions(sim_.Port()));
+    window_.emplace(*state_);
+    page_ = qobject_cast<CFlashPage*>(window_->Sheet()->widget(1));
+    ASSERT_TRUE(page_);
+    page_->SetPrompts(prompts_);
+    window_->show();
+    window_->Sheet()->setCurrentWidget(page_);
+    QTest::mouseClick(page_->Control(CFlashPage::kVerify), Qt::LeftButton, {}, QPoint(4, 4));
+    ASSERT_TRUE(page_->Verified());
+  }
+  void TearDown() override { OverrideProgramDirectory(""); }
+
+  // Upgrade, with `during` called from inside the update's message pump
+  // until the update has ended.
+  void Upgrade(const std::function<void()>& during) {
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, during);
+    timer.start(0);
+    QTest::mouseClick(page_->Control(CFlashPage::kUpgrade), Qt::LeftButton, {}, QPoint(4, 4));
+    timer.stop();
+  }
+
+  test::TempDir folder_;
+  test::SimProcess sim_{{"--bootloader"}};
+  std::optional<ProgramState> state_;
+  std::optional<CKT9AssistantDlg> window_;
+  CFlashPage* page_ = nullptr;
+  std::shared_ptr<ScriptedPrompts> prompts_ = std::make_shared<ScriptedPrompts>();
+};
+
 // While the update writes, the main window is the update's alone: every
 // other way out or in is tried from inside the update's message pump, and
 // none does anything; afterwards all work again.
-TEST(WindowDuringUpdate, NothingElseCanBeDone) {
-  test::TempDir folder;
-  test::SimProcess sim({"--bootloader"});
-  ASSERT_TRUE(sim.Started());
-  OverrideProgramDirectory(folder.Path());
-  {
-    std::ofstream hex(folder.File("KT-9 V2.4.hex"), std::ios::binary);
-    sim::WriteTestFirmware({}, hex);
-  }
-  ProgramState state(BootLinkOptions(sim.Port()));
-  CKT9AssistantDlg window(state);
+TEST_F(WindowDuringUpdate, NothingElseCanBeDone) {
+  CKT9AssistantDlg& window = *window_;
   CKT9PropertySheet& sheet = *window.Sheet();
   auto* backupPage = qobject_cast<CBackupPage*>(sheet.widget(0));
-  auto* page = qobject_cast<CFlashPage*>(sheet.widget(1));
-  ASSERT_TRUE(backupPage && page);
+  ASSERT_TRUE(backupPage);
   int operationsStarted = 0;
   const auto operation = [&](OperationUi&, const LinkOptions&, std::string&) { return ++operationsStarted > 0; };
   backupPage->SetOperations(operation, operation);
-  auto prompts = std::make_shared<ScriptedPrompts>();
-  page->SetPrompts(prompts);
-  window.show();
-  sheet.setCurrentWidget(page);
-  QTest::mouseClick(page->Control(CFlashPage::kVerify), Qt::LeftButton, {}, QPoint(4, 4));
-  ASSERT_TRUE(page->Verified());
 
   bool tried = false;
   bool shot = false;  // the window half way through, for the review of its looks
-  auto* bar = qobject_cast<QProgressBar*>(page->Control(CFlashPage::kProgress));
-  QTimer during;
-  QObject::connect(&during, &QTimer::timeout, [&] {
-    if (!shot && page->Updating() && bar->maximum() > 0 && 2 * bar->value() >= bar->maximum()) {
+  auto* bar = qobject_cast<QProgressBar*>(page_->Control(CFlashPage::kProgress));
+  Upgrade([&] {
+    if (!shot && page_->Updating() && bar->maximum() > 0 && 2 * bar->value() >= bar->maximum()) {
       shot = true;
       test::Shot(window, "update-running");
     }
-    if (!page->Updating() || tried) return;
+    if (!page_->Updating() || tried) return;
     tried = true;
     EXPECT_TRUE(window.LockedForUpdate());
     QTabBar* tabs = sheet.tabBar();
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
-    EXPECT_EQ(sheet.currentWidget(), page) << "the other tab";
+    EXPECT_EQ(sheet.currentWidget(), page_) << "the other tab";
     for (const char* text : {"Backup...", "Restore..."}) {
       QPushButton* button = test::Button(*backupPage, text);
       EXPECT_FALSE(button->isEnabled()) << text;
@@ -465,65 +490,38 @@ TEST(WindowDuringUpdate, NothingElseCanBeDone) {
     EXPECT_FALSE(window.close()) << "the close box";
     QTest::keyClick(&window, Qt::Key_Escape);
     EXPECT_TRUE(window.isVisible());
-    EXPECT_TRUE(page->Verified()) << "the page was reset under the update";
-    EXPECT_EQ(page->Status(), "OK - BL V1.2, FW V2.3");
+    EXPECT_TRUE(page_->Verified()) << "the page was reset under the update";
+    EXPECT_EQ(page_->Status(), "OK - BL V1.2, FW V2.3");
   });
-  during.start(0);
-  QTest::mouseClick(page->Control(CFlashPage::kUpgrade), Qt::LeftButton, {}, QPoint(4, 4));
-  during.stop();
   EXPECT_TRUE(tried);
   EXPECT_EQ(operationsStarted, 0);
-  EXPECT_EQ(prompts->questions, std::vector<std::string>{kRestartNowQuestion}) << "the update ran to its end";
+  EXPECT_EQ(prompts_->questions, std::vector<std::string>{kRestartNowQuestion}) << "the update ran to its end";
 
   EXPECT_FALSE(window.LockedForUpdate());
   EXPECT_TRUE(sheet.isTabEnabled(0));
   EXPECT_TRUE(test::Button(*backupPage, "Backup...")->isEnabled());
   // The close box tried during the update closes the window once it ended.
   EXPECT_FALSE(window.isVisible());
-  OverrideProgramDirectory("");
 }
 
 // The window system takes the window away in the middle of an update: the
 // update runs to its end, its boxes stand on their own, the owner is told,
 // and the program's window ends.
-TEST(WindowDuringUpdate, AWindowTakenAwayEndsTheProgramAfterTheUpdate) {
-  test::TempDir folder;
-  test::SimProcess sim({"--bootloader"});
-  ASSERT_TRUE(sim.Started());
-  OverrideProgramDirectory(folder.Path());
-  {
-    std::ofstream hex(folder.File("KT-9 V2.4.hex"), std::ios::binary);
-    sim::WriteTestFirmware({}, hex);
-  }
-  ProgramState state(BootLinkOptions(sim.Port()));
-  CKT9AssistantDlg window(state);
-  auto* page = qobject_cast<CFlashPage*>(window.Sheet()->widget(1));
-  ASSERT_TRUE(page);
-  auto prompts = std::make_shared<ScriptedPrompts>();
-  page->SetPrompts(prompts);
+TEST_F(WindowDuringUpdate, AWindowTakenAwayEndsTheProgramAfterTheUpdate) {
   bool gone = false;
-  page->SetWindowGoneCheck([&] { return gone; });
-  window.show();
-  window.Sheet()->setCurrentWidget(page);
-  QTest::mouseClick(page->Control(CFlashPage::kVerify), Qt::LeftButton, {}, QPoint(4, 4));
-  ASSERT_TRUE(page->Verified());
-  QTimer during;
-  QObject::connect(&during, &QTimer::timeout, [&] { gone = gone || page->Updating(); });
-  during.start(0);
-  QTest::mouseClick(page->Control(CFlashPage::kUpgrade), Qt::LeftButton, {}, QPoint(4, 4));
-  during.stop();
+  page_->SetWindowGoneCheck([&] { return gone; });
+  Upgrade([&] { gone = gone || page_->Updating(); });
   ASSERT_TRUE(gone);
-  EXPECT_EQ(prompts->questions, std::vector<std::string>{kRestartNowQuestion}) << "the update ran to its end";
-  ASSERT_EQ(prompts->messages.size(), 2u);
-  EXPECT_EQ(prompts->messages[1].rfind("The KT-9 Assistant window was closed by the system while the firmware update "
-                                       "ran. The update was run to its end first: it completed",
-                                       0),
+  EXPECT_EQ(prompts_->questions, std::vector<std::string>{kRestartNowQuestion}) << "the update ran to its end";
+  ASSERT_EQ(prompts_->messages.size(), 2u);
+  EXPECT_EQ(prompts_->messages[1].rfind("The KT-9 Assistant window was closed by the system while the firmware update "
+                                        "ran. The update was run to its end first: it completed",
+                                        0),
             0u)
-      << prompts->messages[1];
-  EXPECT_EQ(prompts->parents.back(), nullptr) << "boxes of a window that is gone stand alone";
-  EXPECT_FALSE(window.isVisible());
-  EXPECT_EQ(window.result(), QDialog::Accepted);
-  OverrideProgramDirectory("");
+      << prompts_->messages[1];
+  EXPECT_EQ(prompts_->parents.back(), nullptr) << "boxes of a window that is gone stand alone";
+  EXPECT_FALSE(window_->isVisible());
+  EXPECT_EQ(window_->result(), QDialog::Accepted);
 }
 
 }  // namespace
